@@ -1,0 +1,54 @@
+# Shared build rules: warnings and sanitizers per target, never global flags.
+
+function(vantorel_target_options target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(VANTOREL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# A library made of every .cpp in the calling directory.
+# vantorel_library(NAME name [QT] [DEPS targets...])
+function(vantorel_library)
+  cmake_parse_arguments(ARG "QT" "NAME" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(NOT sources)
+    # Nothing compiled here yet: headers only.
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${ARG_NAME} STATIC ${sources} ${resources})
+  target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+  if(ARG_QT)
+    set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
+  endif()
+  vantorel_target_options(${ARG_NAME})
+endfunction()
+
+# A GoogleTest program made of every .cpp in the calling directory.
+# vantorel_test(NAME name [QT] LIBS targets...)
+function(vantorel_test)
+  cmake_parse_arguments(ARG "QT" "NAME" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${ARG_NAME} ${sources})
+  if(ARG_QT)
+    set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${ARG_NAME} PRIVATE vantorel_qt_test_main Qt6::Test ${ARG_LIBS})
+  else()
+    target_link_libraries(${ARG_NAME} PRIVATE vantorel_test_main ${ARG_LIBS})
+  endif()
+  vantorel_target_options(${ARG_NAME})
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "VANTOREL_SYSTEM_PORTS=0;QT_QPA_PLATFORM=offscreen"
+                                  TIMEOUT 300)
+endfunction()

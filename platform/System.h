@@ -1,0 +1,33 @@
+#pragma once
+
+// What the system needs of the operating system besides files and serial ports: the program's
+// directory, the beep of refused edits, fixed waits, and the code page 1251 text of its files.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+// Directory of the running program file, ending in '/'.
+std::string ProgramHomeDir();
+
+// The simple system beep. Plain builds stay silent until a handler is installed (the window
+// installs the platform beep; tests install a counter).
+void Beep();
+void SetBeepHandler(std::function<void()> handler);
+
+// Blocks the calling thread for ms milliseconds (0 or less returns at once).
+void SleepMs(int ms);
+
+// Code page 1251 <-> UTF-8. Every byte of 1251 decodes (0x98, unassigned, to U+0098) so
+// decoding then encoding gives the bytes back.
+std::string Cp1251ToUtf8(std::string_view bytes);
+// Returns nothing when a character has no 1251 byte.
+std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
+// The 1251 byte of one code point, or nothing.
+std::optional<unsigned char> Cp1251FromCodePoint(char32_t codePoint);
+char32_t CodePointFromCp1251(unsigned char byte);
+
+}  // namespace vantorel

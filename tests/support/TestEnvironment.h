@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace vantorel::test {
+
+// Makes the process safe for tests: no system serial port is ever listed, Qt draws offscreen
+// unless told otherwise, and XDG_RUNTIME_DIR (so the virtual ports' directory) is a fresh
+// private 0700 directory that is removed again at exit.
+void PrepareEnvironment();
+
+// The private directory made by PrepareEnvironment, ending in '/'.
+const std::string &PrivateDir();
+
+// A new empty directory inside PrivateDir(), ending in '/'.
+std::string MakeTempDir(const std::string &prefix);
+
+}  // namespace vantorel::test
