@@ -1,0 +1,104 @@
+#pragma once
+
+// One serial device of the operating system, as the tester needs it: opened exclusive and raw,
+// 9600 baud 8N1, reads that never wait, writes that return once their bytes have left the port
+// but give up after their time-out, close. The Linux code lives in SerialPortLinux.cpp.
+//
+// Every call returns a TSerialStatus: Ok, or a fault from a closed set of categories with the
+// system's own code and one line of words for a person beside it. Nothing throws.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+enum class TSerialFault {
+  None,
+  NotFound,      // no such device: unplugged, or the virtual tester's link is gone
+  AccessDenied,  // the user may not open it (on Linux: not in group dialout)
+  Busy,          // another program holds it exclusively
+  NotATerminal,  // the path names something that is not a serial or terminal device
+  HungUp,        // the device went away while open: unplugged, or the peer closed
+  TimedOut,      // a write did not leave the port within its time-out
+  NotOpen,       // the object holds no open device, or already holds one on Open
+  BadArgument,   // a line setting the device cannot take
+  System,        // any other failure of the operating system
+};
+
+struct TSerialStatus {
+  TSerialFault Fault = TSerialFault::None;
+  int SystemCode = 0;  // errno of the failed call, 0 when there is none
+  std::string Text;    // one line in words; empty when Ok
+
+  bool Ok() const { return Fault == TSerialFault::None; }
+};
+
+enum class TParity { None, Even, Odd };
+
+struct TLineSettings {
+  int BaudRate = 9600;
+  int DataBits = 8;
+  TParity Parity = TParity::None;
+  int StopBits = 1;
+
+  bool operator==(const TLineSettings &) const = default;
+};
+
+// The tester's line: 9600 baud, 8 data bits, no parity, one stop bit.
+inline constexpr TLineSettings kTesterLine{};
+
+// A write of n bytes gives up after PerByteMs * n + ConstantMs milliseconds.
+struct TWriteTimeouts {
+  int PerByteMs = 1000;
+  int ConstantMs = 1000;
+};
+
+class TSerialPort {
+ public:
+  TSerialPort() = default;
+  ~TSerialPort();
+  TSerialPort(TSerialPort &&other) noexcept;
+  TSerialPort &operator=(TSerialPort &&other) noexcept;
+  TSerialPort(const TSerialPort &) = delete;
+  TSerialPort &operator=(const TSerialPort &) = delete;
+
+  // Opens devicePath (a device node, or a link to one) for reading and writing, exclusive
+  // against every other opener (TIOCEXCL, and flock, which root cannot pass), raw, with the
+  // tester's line, non-waiting reads and the default write time-outs; bytes waiting in the
+  // input queue are discarded. Other line settings (flow control, modem lines) keep what the
+  // device had. Fails with NotOpen when this object already holds a device.
+  TSerialStatus Open(const std::string &devicePath);
+  // Closes the device, releasing the exclusivity first; nothing when closed.
+  void Close();
+
+  bool IsOpen() const { return Descriptor_ >= 0; }
+  // The system descriptor, never 0, 1 or 2 while open; -1 when closed.
+  int Descriptor() const { return Descriptor_; }
+  const std::string &DevicePath() const { return DevicePath_; }
+
+  // The kernel keeps queues of its own size; a request is accepted while the port is open.
+  TSerialStatus SetQueueSizes(std::size_t inputBytes, std::size_t outputBytes);
+  // Reads the device's current line settings.
+  TSerialStatus ReadLineSettings(TLineSettings &current) const;
+  // Changes exactly baud rate, data bits, parity and stop bits; everything else keeps its value.
+  TSerialStatus WriteLineSettings(const TLineSettings &settings);
+  // Makes reads return at once with what has arrived, and bounds writes by timeouts.
+  TSerialStatus SetTimeouts(const TWriteTimeouts &timeouts);
+
+  // Writes all of bytes and waits until they have left the port, or the write time-out passes.
+  // written is the count of bytes that left; on a time-out the rest is dropped from the queue.
+  TSerialStatus Write(std::string_view bytes, std::size_t &written);
+  // Reads what has arrived, at most maxCount bytes, without waiting: nothing arrived is Ok with
+  // bytes empty. A hung-up device is the HungUp fault.
+  TSerialStatus Read(std::size_t maxCount, std::string &bytes);
+  // Drops every byte received and not yet read.
+  TSerialStatus DiscardInput();
+
+ private:
+  int Descriptor_ = -1;
+  std::string DevicePath_;
+  TWriteTimeouts WriteTimeouts_;
+};
+
+}  // namespace vantorel
