@@ -1,0 +1,88 @@
+#include "platform/Memo.h"
+
+#include <algorithm>
+
+namespace vantorel {
+namespace {
+
+// Bytes of the UTF-8 sequence that starts at pos; a stray or cut byte counts as one character,
+// so that any bytes wrap without splitting a valid character.
+std::size_t CharLength(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (pos + length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapDisplayLines(std::string_view text, int columns) {
+  const int width = std::max(columns, 1);
+  std::vector<std::string> lines(1);
+  int used = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (used == width) {
+      lines.emplace_back();
+      used = 0;
+    }
+    const std::size_t length = CharLength(text, pos);
+    lines.back().append(text.substr(pos, length));
+    pos += length;
+    ++used;
+  }
+  return lines;
+}
+
+TMemoLines::TMemoLines(int columns) : columns_(std::max(columns, 1)) {}
+
+std::string TMemoLines::Line(int index) const {
+  if (index < 0 || index >= Count()) return {};
+  return lines_[static_cast<std::size_t>(index)].text;
+}
+
+int TMemoLines::LastLineDisplayCount() const {
+  int count = 0;
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
+    ++count;
+    if (!it->continuation) break;
+  }
+  return count;
+}
+
+void TMemoLines::Add(std::string_view text) {
+  bool continuation = false;
+  for (auto &piece : WrapDisplayLines(text, columns_)) {
+    lines_.push_back({std::move(piece), continuation});
+    continuation = true;
+  }
+}
+
+void TMemoLines::AppendToLast(std::string_view text) {
+  if (lines_.empty()) {
+    Add(text);
+    return;
+  }
+  const auto first = lines_.size() - static_cast<std::size_t>(LastLineDisplayCount());
+  std::string whole;
+  for (auto i = first; i < lines_.size(); ++i) whole += lines_[i].text;
+  lines_.resize(first);
+  whole.append(text);
+  Add(whole);
+}
+
+void TMemoLines::DeleteFirst(int n) {
+  if (n <= 0) return;
+  const auto count = std::min(static_cast<std::size_t>(n), lines_.size());
+  lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(count));
+  if (!lines_.empty()) lines_.front().continuation = false;
+}
+
+void TPlainMemo::DeleteFirstLines(int n) {
+  visibleWhileDeleting_ = visible_;
+  lines_.DeleteFirst(n);
+}
+
+}  // namespace vantorel

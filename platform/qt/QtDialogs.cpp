@@ -1,0 +1,149 @@
+#include "platform/qt/QtDialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace vantorel {
+namespace {
+
+QString FromUtf8(const std::string &text) {
+  return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::Warning:
+      return QMessageBox::Warning;
+    case TMsgDlgType::Error:
+      return QMessageBox::Critical;
+    case TMsgDlgType::Information:
+      return QMessageBox::Information;
+    case TMsgDlgType::Confirmation:
+      return QMessageBox::Question;
+    case TMsgDlgType::Custom:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QString TitleOf(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::Warning:
+      return QStringLiteral("Предупреждение");
+    case TMsgDlgType::Error:
+      return QStringLiteral("Ошибка");
+    case TMsgDlgType::Information:
+      return QStringLiteral("Информация");
+    case TMsgDlgType::Confirmation:
+      return QStringLiteral("Подтверждение");
+    case TMsgDlgType::Custom:
+      break;
+  }
+  return QCoreApplication::applicationName();
+}
+
+QMessageBox::StandardButton StandardButtonOf(TMsgDlgBtn button) {
+  switch (button) {
+    case TMsgDlgBtn::Yes:
+      return QMessageBox::Yes;
+    case TMsgDlgBtn::No:
+      return QMessageBox::No;
+    case TMsgDlgBtn::OK:
+      return QMessageBox::Ok;
+    case TMsgDlgBtn::Cancel:
+      break;
+  }
+  return QMessageBox::Cancel;
+}
+
+TModalResult ResultOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Yes:
+      return TModalResult::Yes;
+    case QMessageBox::No:
+      return TModalResult::No;
+    case QMessageBox::Ok:
+      return TModalResult::OK;
+    case QMessageBox::Cancel:
+      return TModalResult::Cancel;
+    default:
+      return TModalResult::None;
+  }
+}
+
+std::optional<std::string> RunFileDialog(const TFileDialogRequest &request,
+                                         QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(QApplication::activeWindow(), FromUtf8(request.title));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  const QStringList filters = QtNameFilters(request.filter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
+      dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    }
+  }
+  if (!request.initialDir.empty()) dialog.setDirectory(FromUtf8(request.initialDir));
+  if (!request.fileName.empty()) dialog.selectFile(FromUtf8(request.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace
+
+TModalResult TQtDialogs::MessageDlg(const std::string &text, TMsgDlgType type,
+                                    const std::vector<TMsgDlgBtn> &buttons,
+                                    TMsgDlgBtn defaultButton) {
+  QMessageBox box(IconOf(type), TitleOf(type), FromUtf8(text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  for (TMsgDlgBtn button : buttons) box.addButton(StandardButtonOf(button));
+  if (box.buttons().isEmpty()) box.addButton(QMessageBox::Ok);
+  if (QAbstractButton *chosen = box.button(StandardButtonOf(defaultButton))) {
+    box.setDefaultButton(static_cast<QPushButton *>(chosen));
+  }
+  box.exec();
+  return box.clickedButton() ? ResultOf(box.standardButton(box.clickedButton()))
+                             : TModalResult::None;
+}
+
+void TQtDialogs::ShowMessage(const std::string &text) {
+  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromUtf8(text),
+                  QMessageBox::Ok, QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+std::optional<std::string> TQtDialogs::OpenFileName(const TFileDialogRequest &request) {
+  return RunFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+std::optional<std::string> TQtDialogs::SaveFileName(const TFileDialogRequest &request) {
+  return RunFileDialog(request, QFileDialog::AcceptSave);
+}
+
+QStringList QtNameFilters(const std::string &filter) {
+  static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+  const QStringList parts = QString::fromStdString(filter).split(QChar('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (QString pattern : parts[i + 1].split(QChar(';'), Qt::SkipEmptyParts)) {
+      pattern = pattern.trimmed();
+      if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+      if (!pattern.isEmpty() && !patterns.contains(pattern)) patterns << pattern;
+    }
+    if (patterns.isEmpty()) continue;
+    QString description = parts[i].trimmed();
+    description.remove(trailingPatterns);
+    filters << (description.isEmpty() ? QString() : description + QChar(' ')) + QChar('(') +
+                   patterns.join(QChar(' ')) + QChar(')');
+  }
+  return filters;
+}
+
+}  // namespace vantorel
