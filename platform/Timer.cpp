@@ -22,7 +22,9 @@ bool TManualTimer::Fire() {
   return true;
 }
 
-void TManualTimer::Restart() { countdownStart_ = Clock::now(); }
+void TManualTimer::Restart() {
+  countdownStart_ = Clock::now();
+}
 
 void RunTimerLoop(TManualTimer &timer) {
   while (timer.Enabled() && timer.Interval() > 0) {

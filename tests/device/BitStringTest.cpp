@@ -33,19 +33,18 @@ TEST_P(SetBitTable, SetsOrClearsOneBitOfAnExistingByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SetBitTable,
-    testing::Values(
-        BitRow{std::string(2, '\0'), 0, true, true, std::string("\x01\x00", 2)},
-        BitRow{std::string(2, '\0'), 7, true, true, std::string("\x80\x00", 2)},
-        BitRow{std::string(2, '\0'), 8, true, true, std::string("\x00\x01", 2)},
-        BitRow{std::string(2, '\0'), 15, true, true, std::string("\x00\x80", 2)},
-        // Clearing one bit keeps its neighbours.
-        BitRow{"\xff", 3, false, true, "\xf7"},
-        // Setting a set bit changes nothing else.
-        BitRow{"\x05", 2, true, true, "\x05"},
-        // Past the end, negative (which would truncate to byte 0), empty string.
-        BitRow{std::string(2, '\0'), 16, true, false, std::string(2, '\0')},
-        BitRow{"\x00x", -1, true, false, "\x00x"}, BitRow{"\xff", -8, false, false, "\xff"},
-        BitRow{"", 0, true, false, ""}));
+    testing::Values(BitRow{std::string(2, '\0'), 0, true, true, std::string("\x01\x00", 2)},
+                    BitRow{std::string(2, '\0'), 7, true, true, std::string("\x80\x00", 2)},
+                    BitRow{std::string(2, '\0'), 8, true, true, std::string("\x00\x01", 2)},
+                    BitRow{std::string(2, '\0'), 15, true, true, std::string("\x00\x80", 2)},
+                    // Clearing one bit keeps its neighbours.
+                    BitRow{"\xff", 3, false, true, "\xf7"},
+                    // Setting a set bit changes nothing else.
+                    BitRow{"\x05", 2, true, true, "\x05"},
+                    // Past the end, negative (which would truncate to byte 0), empty string.
+                    BitRow{std::string(2, '\0'), 16, true, false, std::string(2, '\0')},
+                    BitRow{"\x00x", -1, true, false, "\x00x"},
+                    BitRow{"\xff", -8, false, false, "\xff"}, BitRow{"", 0, true, false, ""}));
 
 TEST(GetBit, ReadsBitsLeastSignificantFirstAndLeavesValueWhenOutside) {
   const std::string s("\x81\x02", 2);
@@ -54,9 +53,9 @@ TEST(GetBit, ReadsBitsLeastSignificantFirstAndLeavesValueWhenOutside) {
     bool found;
     bool value;
   };
-  const Row rows[] = {{0, true, true},   {1, true, false},  {7, true, true},  {8, true, false},
-                      {9, true, true},   {15, true, false}, {16, false, true}, {-1, false, true},
-                      {-9, false, true}};
+  const Row rows[] = {{0, true, true},   {1, true, false},  {7, true, true},
+                      {8, true, false},  {9, true, true},   {15, true, false},
+                      {16, false, true}, {-1, false, true}, {-9, false, true}};
   for (const Row &row : rows) {
     bool value = true;  // outside the string it must stay untouched
     EXPECT_EQ(GetBit(s, row.k, value), row.found) << "k=" << row.k;

@@ -1,0 +1,114 @@
+#pragma once
+
+// The tester connection and its wire protocol. TDevice owns the tester base (discovery and the
+// package table), selects the first tester the scan found, accepts the test program's package
+// when that tester supports it, and talks to it over short links: open the port, send pin
+// directions and levels as bit strings, read the pins back, close the port.
+//
+// Wire protocol (9600 baud 8N1; each command byte and each payload is its own write):
+//   10  greeting      -> "zelkovar" (current model)             discovery
+//    1  name request  -> the tester's name, at most 10 bytes     discovery
+//    2  reset         -> nothing (2,2,2,1 makes the older model answer "tolk5")
+//    3  pin levels    + L bytes -> nothing
+//    4  pin directions+ L bytes -> nothing
+//    5  read pins     -> L bytes
+// L = (pin count - 1) div 8 + 1 (1 for a pin count of 0). Tester bit b (from 1) is bit
+// (b - 1) mod 8, least significant first, of byte (b - 1) div 8; chip pin p is the bit that
+// element p - 1 of the package route names.
+//
+// Nothing here reports errors of its own: a tester that is absent or stops answering shows as a
+// short reply of ReadPins. The port's own messages are dropped during links.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "device/DeviceZelkovarUnitBase.h"
+
+namespace vantorel {
+
+namespace wire {
+constexpr unsigned char kReset = 2;
+constexpr unsigned char kLevels = 3;
+constexpr unsigned char kDirections = 4;
+constexpr unsigned char kReadPins = 5;
+// The wait before the pin read, and the longest wait for a reply still incomplete after it
+// (USB adapters hold small replies back for up to 16 ms), counted from the read command.
+constexpr int kReadWaitMs = 5;
+constexpr int kReadPatienceMs = 50;
+// Most bytes one pin read takes: a package of more than 80 pins can never be read back.
+constexpr int kReadMax = 10;
+}  // namespace wire
+
+// The bit-string length L for a pin count.
+int BitStringLength(int pinCount);
+
+// What entering test mode came to; the refusals are logged already (EnterTestMode).
+enum class TTestModeEntry { Ready, NoTester, PackageNotSupported };
+
+class TDevice {
+ public:
+  TDevice();
+  // Resets the outputs of the tester of the latest link, then frees the base and its port.
+  ~TDevice();
+  TDevice(const TDevice &) = delete;
+  TDevice &operator=(const TDevice &) = delete;
+
+  // The log of scans and of EnterTestMode's refusals (the console's line writer).
+  void SetLogger(TOnMessage logger);
+  // Where tipdevice.ini is read; ends in a directory separator.
+  void SetHomeDir(const std::string &homeDir);
+
+  // Forgets the selected tester and package and scans again.
+  void Rescan();
+  // True when a tester is selected; otherwise selects the first one found and tells whether
+  // there was one.
+  bool IsReady();
+  bool SelectFirstFound();
+  // Whether the selected tester lists the package; false when none is selected.
+  bool SupportsPackage(const std::string &packageName);
+  // Accepts the package when supported; otherwise false and the selection stays.
+  bool SelectPackage(const std::string &packageName);
+  // The selected package's pin count and route; 0 and empty when no tester or package.
+  std::int32_t PackagePinCount();
+  void GetRoute(massivinteger &route);
+
+  // The one way into test mode, for the window and the command-line tool alike: Rescan, then
+  // IsReady, then SelectPackage. A refusal is logged in the console's words and returned.
+  TTestModeEntry EnterTestMode(const std::string &packageName);
+
+  // Link: opens the selected tester's port (LinkPort) without configuring it again. LinkOpen
+  // becomes true even when the open failed; that shows as a missing reply to ReadPins.
+  void OpenLink();
+  void CloseLink();
+  void SendDirections(const std::string &bits);
+  void SendLevels(const std::string &bits);
+  // Sends the read command, waits kReadWaitMs, reads at most kReadMax bytes; while fewer than
+  // L bytes have come it keeps reading until kReadPatienceMs after the command.
+  void ReadPins(std::string &reply);
+  // OpenLink, SendDirections, SendLevels, ReadPins, CloseLink.
+  void Exchange(const std::string &directions, const std::string &levels, std::string &reply);
+  // When a tester is selected and a link was ever opened: opens LinkPort, sends the reset,
+  // closes it. Beside the link flag: an open link finds its port closed afterwards.
+  void ResetOutputs();
+
+  const std::string &DeviceName() const { return DeviceName_; }
+  const std::string &LinkPort() const { return LinkPort_; }
+  bool LinkOpen() const { return LinkOpen_; }
+  const std::string &SelectedPackage() const { return SelectedPackage_; }
+  TBase &Base() { return *Base_; }
+
+ private:
+  TLine *SelectedLine() const;
+  const TKorpus *SelectedKorpus() const;
+  void Log(const std::string &text) const;
+
+  std::unique_ptr<TBase> Base_;
+  TCOMPort *Port_;  // the base's port
+  std::string DeviceName_;
+  std::string LinkPort_;
+  bool LinkOpen_ = false;
+  std::string SelectedPackage_;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,205 @@
+#include "device/DeviceZelkovarUnitBase.h"
+
+#include <algorithm>
+
+#include "common/OrbelUnitBitString.h"
+#include "platform/System.h"
+
+namespace vantorel {
+namespace {
+
+constexpr unsigned char kGreetingByte = 10;
+constexpr unsigned char kNameRequestByte = 1;
+constexpr unsigned char kResetByte = 2;
+constexpr int kMaxTagNumber = 99;
+
+// A name or reply from outside (a tester's bytes, tipdevice.ini) as the program's text.
+std::string FromDevice(const std::string &bytes) {
+  return Cp1251ToUtf8(bytes);
+}
+
+}  // namespace
+
+TLine::TLine(std::string portName, std::string registryName)
+    : PortName(std::move(portName)), RegistryName(std::move(registryName)) {}
+
+const TKorpus *TLine::FindPackage(const std::string &name) {
+  if (name.empty()) return nullptr;
+  if (name == LastPackageName && LastPackageIndex >= 0 &&
+      LastPackageIndex < static_cast<std::int32_t>(Packages.size())) {
+    return Packages[static_cast<std::size_t>(LastPackageIndex)].get();
+  }
+  for (std::size_t i = 0; i < Packages.size(); ++i) {
+    if (Packages[i]->Name == name) {
+      LastPackageName = name;
+      LastPackageIndex = static_cast<std::int32_t>(i);
+      return Packages[i].get();
+    }
+  }
+  return nullptr;
+}
+
+void TLine::AddPackage(const std::string &name, std::int32_t pinCount, const massivinteger &route) {
+  auto korpus = std::make_unique<TKorpus>();
+  korpus->Name = name;
+  korpus->PinCount = pinCount;
+  korpus->Route = route;
+  Packages.push_back(std::move(korpus));
+}
+
+TBase::TBase() : Port_(std::make_unique<TCOMPort>()) {}
+
+int TBase::FoundCount() const {
+  return static_cast<int>(std::count_if(FLines.begin(), FLines.end(),
+                                        [](const auto &line) { return line->IsFound(); }));
+}
+
+TLine *TBase::Line(int i) const {
+  if (i < 0 || i >= LineCount()) return nullptr;
+  return FLines[static_cast<std::size_t>(i)].get();
+}
+
+TLine *TBase::FoundLine(int n) const {
+  if (n < 0) return nullptr;
+  for (const auto &line : FLines) {
+    if (line->IsFound() && n-- == 0) return line.get();
+  }
+  return nullptr;
+}
+
+TLine *TBase::FindLineByDevice(const std::string &name) const {
+  for (const auto &line : FLines) {
+    if (line->IsFound() && line->DeviceName == name) return line.get();
+  }
+  return nullptr;
+}
+
+void TBase::AddLine(const std::string &portName, const std::string &registryName) {
+  FLines.push_back(std::make_unique<TLine>(portName, registryName));
+}
+
+void TBase::Report(const std::string &text) const {
+  if (OnMessage) OnMessage(text);
+}
+
+void TBase::Scan() {
+  ClearLines();
+  const auto &ports = Port_->GetPortList();
+  Report("Найдено " + std::to_string(ports.size()) + " портов в системе.");
+  for (const std::string &entry : ports) {
+    const auto equals = entry.find('=');
+    if (equals == std::string::npos) {
+      AddLine(entry, "");
+    } else {
+      AddLine(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+  }
+  if (FLines.empty()) return;
+  ProbePorts();
+  if (FoundCount() > 0) LoadPackageTable();
+  ReportStatistics();
+}
+
+void TBase::ProbePorts() {
+  // The port's own messages reach the log only while it probes; links stay quiet.
+  Port_->OnMessage = OnMessage;
+  for (const auto &line : FLines) ProbePort(*line);
+  Port_->OnMessage = nullptr;
+}
+
+std::string TBase::ReadAfterWait(const std::string &portName) {
+  SleepMs(kDiscoveryWaitMs);
+  std::string reply;
+  Port_->ReadText(portName, reply, kDiscoveryReadMax);
+  return reply;
+}
+
+void TBase::ProbePort(TLine &line) {
+  const std::string &port = line.PortName;
+  Report("Проверяю порт " + port);
+  if (!Port_->Open(port)) {
+    Report("Порт " + port + " не открывается..");
+    return;
+  }
+  if (!Port_->Configure(port)) {
+    Report("Порт " + port + " не конфигурируется (открыт другой программой?), закрываю порт..");
+    Port_->CloseCOMPort(port);
+    return;
+  }
+  Port_->SendByte(port, kGreetingByte);
+  std::string reply = ReadAfterWait(port);
+  const bool currentModel = reply == kGreetingReply;
+  if (!currentModel) {
+    Report("поищем старую модель. (ответ на приветствие был: \"" + FromDevice(reply) + "\")");
+    for (unsigned char byte : {kResetByte, kResetByte, kResetByte, kNameRequestByte}) {
+      Port_->SendByte(port, byte);
+    }
+    reply = ReadAfterWait(port);
+    if (reply != kOldModelName) {
+      Report("устройство на порту " + port + " не отвечает..(" + FromDevice(reply) + ")");
+      Port_->CloseCOMPort(port);
+      return;
+    }
+  }
+  // The older model has given its name already; it gets the name request all the same.
+  Port_->SendByte(port, kNameRequestByte);
+  if (currentModel) reply = ReadAfterWait(port);
+  const std::string name = FromDevice(reply);
+  Report("На порту " + port + " найдено устройство с именем \"" + name + "\".");
+  Port_->CloseCOMPort(port);
+  line.DeviceName = name;
+}
+
+void TBase::LoadPackageTable() {
+  const std::string path = HomeDir + kPackageTableName;
+  TParser parser;
+  if (!parser.LoadTextFile(path)) {
+    Report("Не могу открыть файл " + path);
+    return;
+  }
+  Report("Разбор конфигурационного файла");
+  // One route list for the whole load: a package tag without a route takes the one read last.
+  massivinteger route;
+  for (int n = 1; n <= kMaxTagNumber; ++n) {
+    TParserTeg *deviceTag = parser.FindTag("device" + std::to_string(n));
+    if (deviceTag == nullptr) break;
+    std::string rawName;
+    deviceTag->GetStr("name", rawName);
+    const std::string deviceName = FromDevice(rawName);
+    TLine *line = FindLineByDevice(deviceName);
+    if (line == nullptr) continue;
+    Report("Найден тег для девайса " + deviceName);
+    TParser *packages = deviceTag->Child();
+    for (int m = 1; packages != nullptr && m <= kMaxTagNumber; ++m) {
+      TParserTeg *korpusTag = packages->FindTag("korpus" + std::to_string(m));
+      if (korpusTag == nullptr) break;
+      std::string rawPackage;
+      korpusTag->GetStr("name", rawPackage);
+      std::int32_t pinCount = korpusTag->GetInt("pincount");
+      korpusTag->GetIntList("route", route);
+      if (pinCount == 0) pinCount = static_cast<std::int32_t>(route.size());
+      if (rawPackage.empty() || pinCount <= 0 || route.empty()) continue;
+      const std::string packageName = FromDevice(rawPackage);
+      Report("Добавлен корпус " + packageName + ", кол-во ножек " + std::to_string(pinCount) +
+             ", route " + IntListToText(route));
+      line->AddPackage(packageName, pinCount, route);
+    }
+  }
+}
+
+void TBase::ReportStatistics() const {
+  Report("Статистика:");
+  for (std::size_t i = 0; i < FLines.size(); ++i) {
+    const TLine &line = *FLines[i];
+    const std::string found =
+        line.IsFound()
+            ? line.DeviceName + " (кол-во корпусов: " + std::to_string(line.Packages.size()) + ")"
+            : std::string("уст-во не найдено");
+    Report("FLines[" + std::to_string(i) + "] - порт: " + line.PortName +
+           ", реестр: " + line.RegistryName + ", девайс: " + found + ".");
+  }
+  Report("Всего найдено " + std::to_string(FLines.size()) + " портов, " +
+         std::to_string(FoundCount()) + " устройств.");
+}
+
+}  // namespace vantorel

@@ -1,0 +1,238 @@
+#include "device/DeviceZelkovarUnitRunner.h"
+
+#include "common/OrbelUnitBitString.h"
+
+namespace vantorel {
+
+TTest::TTest(std::unique_ptr<TTimer> timer) : Timer_(std::move(timer)) {
+  Timer_->SetEnabled(false);
+  Timer_->OnTimer = [this] { OnTimer(); };
+}
+
+TTest::~TTest() {
+  // A paused run holds its link too, so it is ended as well as a running one.
+  StopBeforeProgramChange();
+  Timer_->OnTimer = nullptr;
+}
+
+void TTest::Report(const std::string &text) const {
+  if (OnMessage) OnMessage(text);
+}
+
+int TTest::Length() const {
+  return BitStringLength(Device->PackagePinCount());
+}
+
+int TTest::BitOfPin(const massivinteger &route, int pinIndex, int length) {
+  if (pinIndex < 0 || pinIndex >= static_cast<int>(route.size())) return -1;
+  const int k = route[static_cast<std::size_t>(pinIndex)] - 1;
+  return k >= 0 && k < 8 * length ? k : -1;
+}
+
+std::string TTest::DirectionBits(const TStrGrLine &line) const {
+  const int length = Length();
+  std::string bits = FillString(length, '\0');
+  massivinteger route;
+  Device->GetRoute(route);
+  for (int i = 0; i < Grid->PinCount(); ++i) {
+    const int k = BitOfPin(route, i, length);
+    if (k >= 0) SetBit(bits, k, line.GetPinMode(i + 1) == ModeOut);
+  }
+  return bits;
+}
+
+void TTest::SetLevelBits(const TStrGrLine &step, std::string &bits) const {
+  const int length = Length();
+  massivinteger route;
+  Device->GetRoute(route);
+  for (int i = 0; i < Grid->PinCount(); ++i) {
+    const int k = BitOfPin(route, i, length);
+    const TPinsData *cell = step.GetPin(i);
+    if (k < 0 || cell == nullptr) continue;
+    // A read pin's level bit switches its pull-up; a driven pin's is the level it drives.
+    const bool level =
+        step.GetPinMode(i + 1) == ModeOut ? cell->Stimulus == Level1 : cell->PullUp == Level1;
+    SetBit(bits, k, level);
+  }
+}
+
+bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
+  const int length = Length();
+  if (reply.size() != static_cast<std::size_t>(length)) return false;
+  massivinteger route;
+  Device->GetRoute(route);
+  for (int i = 0; i < Grid->PinCount(); ++i) {
+    TPinsData *cell = step.GetPin(i);
+    if (cell == nullptr) continue;
+    const int k = BitOfPin(route, i, length);
+    bool high = false;
+    if (k < 0) {
+      cell->Result = LevelX;
+    } else {
+      GetBit(reply, k, high);
+      cell->Result = high ? Level1 : Level0;
+    }
+    Grid->SetModified(true);
+  }
+  // The step's own column: with the cursor on a configuration it is not the current one.
+  for (std::size_t i = 0; i < Grid->Lines.size(); ++i) {
+    if (Grid->Lines[i].get() == &step) Grid->InvalidateColumn(static_cast<int>(i) + 2);
+  }
+  return true;
+}
+
+void TTest::ReportPinsWithoutBit() {
+  const int length = Length();
+  massivinteger route;
+  Device->GetRoute(route);
+  for (int i = 0; i < Grid->PinCount(); ++i) {
+    if (BitOfPin(route, i, length) >= 0) continue;
+    Report("Ножка " + std::to_string(i + 1) + " (" + Grid->GetPinName(i + 1) +
+           ") не подключена к тестеру: в маршруте корпуса " + Device->SelectedPackage() +
+           " нет её бита, она не задаётся и не проверяется.");
+  }
+}
+
+void TTest::RunStep(int n) {
+  if (!Ready()) return;
+  if (RunInProgress()) {
+    Report("Шаг " + std::to_string(n) + " не выполняется: идёт прогон всех шагов.");
+    return;
+  }
+  Report("Выполняется " + std::to_string(n) + "шаг.");
+  TStrGrLine *step = Grid->FindStep(n);
+  if (step == nullptr) return;
+  ReportPinsWithoutBit();
+  const std::string directions = DirectionBits(*step);
+  std::string levels = FillString(Length(), '\0');
+  SetLevelBits(*step, levels);
+  std::string reply = FillString(Length(), '\0');
+  Device->Exchange(directions, levels, reply);
+  const bool answered = StoreResults(*step, reply);
+  if (!answered) Report("нет ответа от устройства");
+  if (OnStepRead) OnStepRead(n, answered);
+}
+
+void TTest::RunAll() {
+  if (!Ready()) return;
+  if (Paused_) {
+    Timer_->SetEnabled(true);
+    Paused_ = false;
+    return;
+  }
+  ReportPinsWithoutBit();
+  Device->OpenLink();
+  ReadPending_ = false;
+  Column_ = kFirstLineColumn;
+  Timer_->SetInterval(Interval_);
+  Grid->SetCol(kFirstStepColumn);
+  Timer_->SetEnabled(true);
+  Paused_ = false;
+}
+
+void TTest::Pause() {
+  if (!Timer_->Enabled()) return;
+  Timer_->SetEnabled(false);
+  Paused_ = true;
+}
+
+void TTest::Stop() {
+  Timer_->SetEnabled(false);
+  if (ReadPending_) ReadPhase();
+  if (Device != nullptr) Device->CloseLink();
+  Paused_ = false;
+}
+
+void TTest::StopBeforeProgramChange() {
+  if (RunInProgress()) Stop();
+}
+
+void TTest::SetInterval(int ms) {
+  Interval_ = ms <= kMinIntervalMs ? kDefaultIntervalMs : ms;
+  Timer_->SetInterval(Interval_);
+}
+
+void TTest::HandleKey(unsigned char &key) {
+  if (!Ready()) return;
+  switch (key) {
+    case 'S':
+    case 's':
+    case 0xDB:
+    case 0xFB:
+      if (Timer_->Enabled()) {
+        Stop();
+      } else {
+        RunAll();
+      }
+      break;
+    case 'P':
+    case 'p':
+    case 0xC7:
+    case 0xE7:
+      Pause();
+      break;
+    case 'O':
+    case 'o':
+    case 0xD9:
+    case 0xF9:
+      RunStep(Grid->CurrentStepNumber());
+      break;
+    default:
+      return;
+  }
+  key = 0;
+}
+
+void TTest::OnTimer() {
+  if (!Ready()) return;
+  if (ReadPending_) {
+    ReadPhase();
+  } else {
+    WritePhase();
+  }
+}
+
+void TTest::WritePhase() {
+  // The program must not change under a run (StopBeforeProgramChange); should it anyway, the
+  // run ends rather than act on lines that are gone.
+  if (Column_ < kFirstLineColumn || Column_ >= Grid->ColCount()) return Stop();
+  TStrGrLine *line = Grid->GetLine(Column_);
+  if (line == nullptr) return Stop();
+  if (line->Kind == KindConfig) {
+    Device->SendDirections(DirectionBits(*line));
+    ++Column_;
+    line = Column_ < Grid->ColCount() ? Grid->GetLine(Column_) : nullptr;
+    if (line == nullptr || line->Kind != KindStep) return Stop();
+  }
+  std::string levels = FillString(Length(), '\0');
+  SetLevelBits(*line, levels);
+  Device->SendLevels(levels);
+  ReadPending_ = true;
+  Timer_->SetInterval(kReadDelayMs);
+}
+
+void TTest::ReadPhase() {
+  ReadPending_ = false;
+  if (Column_ < kFirstLineColumn || Column_ >= Grid->ColCount()) return Stop();
+  TStrGrLine *step = Grid->GetLine(Column_);
+  if (step == nullptr) return Stop();
+  std::string reply = FillString(Length(), '\0');
+  Device->ReadPins(reply);
+  const bool answered = StoreResults(*step, reply);
+  if (!answered) {
+    Report("Шаг " + std::to_string(step->Number) + ", нет ответа от устройства!");
+  }
+  ++Column_;
+  if (Column_ >= Grid->ColCount()) {
+    Device->ResetOutputs();
+    Stop();
+    Grid->SetCol(kFirstStepColumn);
+  } else {
+    Grid->SetCol(Column_);
+  }
+  Timer_->SetInterval(Interval_);
+  // Last, so a caller that reacts (the command-line tool) sees the run's state after the step.
+  if (OnStepRead) OnStepRead(step->Number, answered);
+}
+
+}  // namespace vantorel

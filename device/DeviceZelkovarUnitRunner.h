@@ -1,0 +1,110 @@
+#pragma once
+
+// The test runner: executes the grid's test program on the tester, one step at once (RunStep,
+// over a link of its own) or all steps on a timer (RunAll), pausable and stoppable, paced by
+// SetInterval. For every step it sends the direction and level bit strings, reads the pins
+// back and stores each pin's level read in the step's cells (Result).
+//
+// A timed run alternates two timer phases:
+//   write phase: on a pin configuration send its directions and step on to the step after it;
+//                send the step's levels; the read comes 50 ms later;
+//   read phase:  read the pins, store the results, move on; after the last line reset the
+//                tester's outputs and stop. The next write phase comes Interval ms later.
+// States: idle; running (write or read phase next); paused (either phase next).
+//
+// A pin whose route entry is missing or names no bit of the strings sends nothing, gets LevelX
+// as its result, and is named once per run in the console. Nothing throws: a reply of the
+// wrong length is logged with the step number and leaves that step's results as they were.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "device/DeviceZelkovarUnit.h"
+#include "grid/ExtStrGrUnit.h"
+#include "platform/Timer.h"
+
+namespace vantorel {
+
+class TTest {
+ public:
+  // The pause between a step's read and the next step's levels: at construction, and the
+  // value that replaces anything of kMinIntervalMs or less.
+  static constexpr int kDefaultIntervalMs = 100;
+  static constexpr int kMinIntervalMs = 50;
+  // The wait between a step's levels and its read in a timed run.
+  static constexpr int kReadDelayMs = 50;
+  // The first column of the program (a pin configuration) and the first step's column.
+  static constexpr int kFirstLineColumn = 2;
+  static constexpr int kFirstStepColumn = 3;
+
+  // Takes the timer that drives the timed run (a TQtTimer in the window, a TManualTimer in
+  // tests and the command-line tool); it is disabled and bound to OnTimer here.
+  explicit TTest(std::unique_ptr<TTimer> timer);
+  // Stops a run in progress (a pending read completes, the link closes). So the runner goes
+  // before the TDevice it borrows.
+  ~TTest();
+  TTest(const TTest &) = delete;
+  TTest &operator=(const TTest &) = delete;
+
+  TDevice *Device = nullptr;  // borrowed
+  TExtStrGr *Grid = nullptr;  // borrowed
+  TOnMessage OnMessage;       // run messages; may be empty
+  // Told after every step read, with the step's number and whether a whole reply came. For
+  // callers that sum a run up (the command-line tool); may be empty.
+  std::function<void(int stepNumber, bool answered)> OnStepRead;
+
+  // Runs step n at once over a link of its own and stores its results. Refused, with a console
+  // line, while a timed run is in progress: its link would be closed under it.
+  void RunStep(int n);
+  // Resumes a paused run, or starts a new timed run from the first line.
+  void RunAll();
+  // Pauses a running timed run; nothing otherwise.
+  void Pause();
+  // Ends the timed run: a pending read is done first, then the link closes.
+  void Stop();
+  // Interval := 100 for ms <= 50, else ms; the timer takes it at once.
+  void SetInterval(int ms);
+  // The run keys of test mode (code page 1251): S s Ы ы stop or run/resume, P p З з pause,
+  // O o Щ щ run the current step. A handled key is set to 0; others are left alone.
+  void HandleKey(unsigned char &key);
+  // One phase of the timed run (the timer's event).
+  void OnTimer();
+
+  // Call before the program is edited or replaced (edit mode, New, Open): a timed run in
+  // progress is stopped, its pending read finished. Nothing when no run is in progress.
+  void StopBeforeProgramChange();
+
+  // A timed run is in progress: running or paused.
+  bool RunInProgress() const { return Timer_->Enabled() || Paused_; }
+  int Interval() const { return Interval_; }
+  bool ReadPending() const { return ReadPending_; }
+  int Column() const { return Column_; }
+  bool Paused() const { return Paused_; }
+  TTimer &Timer() { return *Timer_; }
+
+ private:
+  // A pin's tester bit k (from 0) in strings of length bytes, or -1 when it has none.
+  static int BitOfPin(const massivinteger &route, int pinIndex, int length);
+  int Length() const;
+  std::string DirectionBits(const TStrGrLine &line) const;
+  // Rewrites every routed pin's level bit of the step in bits.
+  void SetLevelBits(const TStrGrLine &step, std::string &bits) const;
+  // Stores the reply in the step's results and repaints its column when the reply is whole;
+  // returns whether it was.
+  bool StoreResults(TStrGrLine &step, const std::string &reply);
+  // Names, once for this run, every pin that has no tester bit.
+  void ReportPinsWithoutBit();
+  void WritePhase();
+  void ReadPhase();
+  void Report(const std::string &text) const;
+  bool Ready() const { return Device != nullptr && Grid != nullptr; }
+
+  std::unique_ptr<TTimer> Timer_;
+  int Interval_ = kDefaultIntervalMs;
+  bool ReadPending_ = false;
+  int Column_ = 0;
+  bool Paused_ = false;
+};
+
+}  // namespace vantorel
