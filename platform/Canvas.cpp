@@ -1,0 +1,55 @@
+#include "platform/Canvas.h"
+
+namespace vantorel {
+
+void TCanvas::MoveTo(int x, int y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+void TCanvas::LineTo(int x, int y) {
+  DrawLine(penX_, penY_, x, y);
+  MoveTo(x, y);
+}
+
+std::vector<TRecordingCanvas::Op> TRecordingCanvas::OpsOf(Kind kind) const {
+  std::vector<Op> result;
+  for (const Op &op : ops_) {
+    if (op.kind == kind) result.push_back(op);
+  }
+  return result;
+}
+
+void TRecordingCanvas::FillRect(const TRect &rect) {
+  Op op;
+  op.kind = Kind::Fill;
+  op.rect = rect;
+  op.brush = BrushColor();
+  ops_.push_back(std::move(op));
+}
+
+void TRecordingCanvas::TextRect(const TRect &clip, int x, int y, const std::string &text) {
+  Op op;
+  op.kind = Kind::Text;
+  op.rect = clip;
+  op.brush = BrushColor();
+  op.x = x;
+  op.y = y;
+  op.text = text;
+  op.font = Font();
+  ops_.push_back(std::move(op));
+}
+
+void TRecordingCanvas::DrawLine(int x1, int y1, int x2, int y2) {
+  Op op;
+  op.kind = Kind::Line;
+  op.x = x1;
+  op.y = y1;
+  op.x2 = x2;
+  op.y2 = y2;
+  op.pen = PenColor();
+  op.penWidth = PenWidth();
+  ops_.push_back(std::move(op));
+}
+
+}  // namespace vantorel
