@@ -1,0 +1,396 @@
+#include "files/ParseUnit.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace vantorel {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool IsNameChar(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+         b == '_' || b >= 0xC0;
+}
+
+// Finds target ('<' or '>') from pos; double quotes and '//' comments hide it. Both flags start
+// cleared at every scan, and a comment ends at CR (which steps over the LF after it).
+std::size_t ScanFor(std::string_view text, std::size_t pos, char target) {
+  bool quote = false;
+  bool comment = false;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (!quote && !comment && c == target) return pos;
+    if (c == '\r') {
+      pos += 2;
+      comment = false;
+    } else if (c == '"') {
+      quote = !quote;
+      ++pos;
+    } else if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '/') {
+      comment = true;
+      pos += 2;
+    } else {
+      ++pos;
+    }
+  }
+  return kNone;
+}
+
+// One tag as met by the scans: every search continues right after a tag's '>' (or re-reads a
+// closing tag at its '<'), so the tags a search can meet form one chain from the text's start.
+struct TTagToken {
+  bool closing = false;
+  std::size_t nameBegin = 0;
+  std::size_t nameEnd = 0;
+  std::size_t gt = 0;
+};
+
+std::vector<TTagToken> TagChain(std::string_view text) {
+  std::vector<TTagToken> chain;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t lt = ScanFor(text, pos, '<');
+    if (lt == kNone) break;
+    TTagToken token;
+    token.closing = lt + 1 < text.size() && text[lt + 1] == '/';
+    token.nameBegin = lt + (token.closing ? 2 : 1);
+    token.nameEnd = token.nameBegin;
+    while (token.nameEnd < text.size() && IsNameChar(text[token.nameEnd])) ++token.nameEnd;
+    token.gt = ScanFor(text, token.nameEnd, '>');
+    if (token.gt == kNone) break;
+    chain.push_back(token);
+    pos = token.gt + 1;
+  }
+  return chain;
+}
+
+enum class TEndKind { Closed, Stopped, Unclosed };
+struct TTagEnd {
+  TEndKind kind = TEndKind::Unclosed;
+  std::size_t token = 0;  // the closing tag that closed or stopped it
+};
+
+// Where every opening tag of the chain ends. A tag's end depends only on the ends of the tags
+// after it, so one pass from the back gives all of them without recursion; each tag is stepped
+// over once as a child and each closing tag stops each of its openers once, so the pass is linear.
+std::vector<TTagEnd> TagEnds(std::string_view text, const std::vector<TTagToken> &chain) {
+  auto name = [&](const TTagToken &t) { return text.substr(t.nameBegin, t.nameEnd - t.nameBegin); };
+  std::vector<TTagEnd> ends(chain.size());
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    if (chain[i].closing) continue;
+    std::size_t k = i + 1;
+    for (;;) {
+      if (k >= chain.size()) {
+        ends[i] = {TEndKind::Unclosed, 0};
+        break;
+      }
+      if (!chain[k].closing) {
+        const TTagEnd &child = ends[k];
+        if (child.kind == TEndKind::Unclosed) {
+          ends[i] = child;
+          break;
+        }
+        // A stopped child leaves its foreign closing tag to be read again at this level.
+        k = child.kind == TEndKind::Closed ? child.token + 1 : child.token;
+        continue;
+      }
+      ends[i] = {name(chain[k]) == name(chain[i]) ? TEndKind::Closed : TEndKind::Stopped, k};
+      break;
+    }
+  }
+  return ends;
+}
+
+bool SkipCrOrComment(std::string_view p, std::size_t &pos, bool &comment) {
+  if (p[pos] == '\r') {
+    pos += 2;
+    comment = false;
+    return true;
+  }
+  if (p[pos] == '/') {
+    if (p[pos + 1] == '/') {
+      comment = true;
+      pos += 2;
+    } else {
+      ++pos;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseWholeNumber(std::string_view text) {
+  std::size_t p = 0;
+  while (p < text.size() && text[p] == ' ') ++p;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  int base = 10;
+  if (p < text.size() && (text[p] == '$' || text[p] == 'x' || text[p] == 'X')) {
+    base = 16;
+    ++p;
+  } else if (p + 1 < text.size() && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  if (p == text.size()) return std::nullopt;
+  constexpr uint64_t kLimit = uint64_t{1} << 31;
+  uint64_t value = 0;
+  for (; p < text.size(); ++p) {
+    const char c = text[p];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value * base + digit;
+    if (value > kLimit) return std::nullopt;
+  }
+  if (negative) return static_cast<int32_t>(-static_cast<int64_t>(value));
+  if (value == kLimit) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+std::string JoinLinesCrLf(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size() + raw.size() / 16 + 2);
+  std::size_t lineBegin = 0;
+  std::size_t pos = 0;
+  while (pos < raw.size()) {
+    const char c = raw[pos];
+    if (c != '\r' && c != '\n') {
+      ++pos;
+      continue;
+    }
+    out.append(raw.substr(lineBegin, pos - lineBegin));
+    out += "\r\n";
+    pos += (c == '\r' && pos + 1 < raw.size() && raw[pos + 1] == '\n') ? 2 : 1;
+    lineBegin = pos;
+  }
+  if (lineBegin < raw.size()) {
+    out.append(raw.substr(lineBegin));
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::optional<std::string> ReadTextFileCrLf(const std::string &path, std::string &error) {
+  struct TCloser {
+    void operator()(std::FILE *f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, TCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string raw;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+    raw.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  if (std::ferror(file.get())) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  return JoinLinesCrLf(raw);
+}
+
+// --- TParserTeg ---
+
+TParserTeg::TParserTeg() = default;
+TParserTeg::~TParserTeg() = default;
+
+void TParserTeg::Clear() {
+  childParser_.reset();
+  params_.clear();
+  content_.clear();
+}
+
+std::string TParserTeg::RawValue(std::string_view attr) const {
+  const std::string_view p = params_;
+  if (attr.empty() || p.size() < 1) return {};
+  const std::size_t at = p.find(attr);
+  if (at == kNone) return {};
+  // Every loop stops before the added last space, so p[pos + 1] always exists.
+  const std::size_t last = p.size() - 1;
+  bool comment = false;
+  std::size_t pos = at + attr.size();
+
+  bool equals = false;
+  while (pos < last && !equals) {
+    if (SkipCrOrComment(p, pos, comment)) continue;
+    if (p[pos] == '=' && !comment) {
+      equals = true;
+    } else if (comment || p[pos] == ' ') {
+      ++pos;
+    } else {
+      return {};
+    }
+  }
+  if (!equals) return {};
+  ++pos;
+
+  for (;;) {
+    if (pos >= last) return {};
+    if (SkipCrOrComment(p, pos, comment)) continue;
+    if (comment || p[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    break;
+  }
+
+  std::string value;
+  if (p[pos] == '"') {
+    const std::size_t begin = pos + 1;
+    const std::size_t close = p.find('"', begin);
+    const std::size_t end = (close == kNone || close > last) ? last : close;
+    if (begin < end) value.assign(p.substr(begin, end - begin));
+    return value;
+  }
+  for (; pos < last; ++pos) {
+    const char c = p[pos];
+    if (c == ' ' || c == '\r') break;
+    if (c == '/') {
+      if (p[pos + 1] == '/') break;
+      continue;  // a single slash is dropped
+    }
+    value += c;
+  }
+  return value;
+}
+
+void TParserTeg::GetStr(std::string_view attr, std::string &value) const {
+  value = RawValue(attr);
+}
+
+int32_t TParserTeg::GetInt(std::string_view attr) const {
+  return ParseWholeNumber(RawValue(attr)).value_or(0);
+}
+
+void TParserTeg::GetStrList(std::string_view attr, massivstring &list) const {
+  const std::string raw = RawValue(attr);
+  if (raw.empty()) return;
+  list.assign(1, std::string());
+  for (const char c : raw) {
+    if (c == ',') {
+      list.emplace_back();
+    } else {
+      list.back() += c;
+    }
+  }
+}
+
+void TParserTeg::GetIntList(std::string_view attr, massivinteger &list) const {
+  massivstring items;
+  GetStrList(attr, items);
+  if (items.empty()) return;
+  list.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) list[i] = ParseWholeNumber(items[i]).value_or(0);
+}
+
+TParser *TParserTeg::Child() {
+  if (childParser_ && childParser_->Text() != content_) childParser_.reset();
+  if (!childParser_) {
+    childParser_ = std::make_unique<TParser>();
+    childParser_->SetText(content_);
+  }
+  return childParser_.get();
+}
+
+// --- TParser ---
+
+TParser::TParser() : tag_(std::make_unique<TParserTeg>()) {}
+TParser::~TParser() = default;
+TParser::TParser(TParser &&) noexcept = default;
+TParser &TParser::operator=(TParser &&) noexcept = default;
+
+void TParser::SetText(std::string text) {
+  text_ = std::move(text);
+  tag_->Clear();
+  lastName_.clear();
+  lastFound_ = false;
+  indexed_ = false;
+  topTags_.clear();
+}
+
+bool TParser::LoadTextFile(const std::string &path, std::string *error) {
+  std::string why;
+  auto text = ReadTextFileCrLf(path, why);
+  if (!text) {
+    if (error) *error = why;
+    return false;
+  }
+  SetText(std::move(*text));
+  return true;
+}
+
+// The top-level walk does not depend on the name searched for until it meets that name, so one
+// walk per text answers every FindTag: the first top-level opening tag of each name.
+void TParser::BuildIndex() {
+  const std::string_view text = text_;
+  const std::vector<TTagToken> chain = TagChain(text);
+  const std::vector<TTagEnd> ends = TagEnds(text, chain);
+  std::size_t i = 0;
+  while (i < chain.size()) {
+    const TTagToken &token = chain[i];
+    if (token.closing) {
+      ++i;
+      continue;
+    }
+    const TTagEnd &end = ends[i];
+    const std::size_t nameLength = token.nameEnd - token.nameBegin;
+    std::string name(text.substr(token.nameBegin, nameLength));
+    if (!topTags_.contains(name)) {
+      TTopTag top;
+      top.paramsBegin = token.nameEnd;
+      top.paramsEnd = token.gt;
+      if (end.kind == TEndKind::Closed) {
+        // The closing tag is taken as exactly "</name>", ending at its '>'.
+        top.closed = true;
+        top.contentBegin = token.gt + 1;
+        top.contentEnd = chain[end.token].gt - nameLength - 2;
+      }
+      topTags_.emplace(std::move(name), top);
+    }
+    switch (end.kind) {
+      case TEndKind::Closed:
+        i = end.token + 1;
+        break;
+      case TEndKind::Stopped:
+        i = end.token;
+        break;
+      case TEndKind::Unclosed:
+        ++i;
+        break;
+    }
+  }
+  indexed_ = true;
+}
+
+TParserTeg *TParser::FindTag(std::string_view name) {
+  if (lastFound_ && name == lastName_) return tag_.get();
+  lastName_ = std::string(name);
+  if (!indexed_) BuildIndex();
+  const auto found = topTags_.find(lastName_);
+  if (found == topTags_.end()) {
+    lastFound_ = false;
+    return nullptr;
+  }
+  const TTopTag &top = found->second;
+  tag_->Clear();
+  tag_->params_.assign(text_, top.paramsBegin, top.paramsEnd - top.paramsBegin);
+  tag_->params_ += ' ';
+  if (top.closed) tag_->content_.assign(text_, top.contentBegin, top.contentEnd - top.contentBegin);
+  lastFound_ = true;
+  return tag_.get();
+}
+
+}  // namespace vantorel

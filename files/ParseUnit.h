@@ -1,0 +1,120 @@
+#pragma once
+
+// The tag reader of every data file (.cfa programs, tipdevice.ini). A text holds tags: '<', a
+// name, attributes written name=value, '>'; a tag may be closed by '</name>' and then holds
+// further tags. The reader builds no tree: it finds a top-level tag by name, hands out its
+// attributes as a string, an integer or a comma list, and gives a reader over its content.
+//
+// Works on the raw bytes of the file (code page 1251): name characters are A-Z, a-z, 0-9, '-',
+// '_' and the bytes 0xC0-0xFF. Malformed text never fails: stray closing tags are skipped,
+// missing closing tags leave tags unclosed, an unmatched '"' hides later '<' and '>'.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vantorel {
+
+using massivinteger = std::vector<int32_t>;
+using massivstring = std::vector<std::string>;
+
+// The whole-number conversion of GetInt: leading spaces, one sign, decimal digits or
+// hexadecimal ones after '$', 'x', 'X', '0x' or '0X'. Nothing for an empty value, any other
+// character (a trailing space included) or a value outside the 32-bit signed range.
+std::optional<int32_t> ParseWholeNumber(std::string_view text);
+
+// Splits raw file bytes into lines (ending at CR LF, CR or LF) and joins them again with CR LF
+// after every line, the last one included. An empty input stays empty.
+std::string JoinLinesCrLf(std::string_view raw);
+
+// Reads a whole file as JoinLinesCrLf would give it. Nothing when it cannot be opened or read;
+// error then holds the system's words (strerror).
+std::optional<std::string> ReadTextFileCrLf(const std::string &path, std::string &error);
+
+class TParser;
+
+// The one tag a reader hands out. Valid until the reader's next FindTag with another name, its
+// next SetText/LoadTextFile, or its end.
+class TParserTeg {
+ public:
+  TParserTeg();
+  ~TParserTeg();
+  TParserTeg(const TParserTeg &) = delete;
+  TParserTeg &operator=(const TParserTeg &) = delete;
+
+  // Attribute text: everything between the tag name and '>', plus one added space.
+  const std::string &Params() const { return params_; }
+  // Text between '>' and the closing tag; empty when the tag is not closed.
+  const std::string &Content() const { return content_; }
+
+  // value := the raw value of attr, empty when there is none.
+  void GetStr(std::string_view attr, std::string &value) const;
+  // The raw value as a whole number (ParseWholeNumber); 0 when it is not one.
+  int32_t GetInt(std::string_view attr) const;
+  // When the raw value is not empty, list := its items split at every comma (not trimmed);
+  // otherwise list is left exactly as it was.
+  void GetStrList(std::string_view attr, massivstring &list) const;
+  // As GetStrList, each item converted as GetInt converts (0 when not a number).
+  void GetIntList(std::string_view attr, massivinteger &list) const;
+  // A reader over Content, made on the first call and kept while Content stays the same.
+  TParser *Child();
+
+ private:
+  friend class TParser;
+  void Clear();
+  std::string RawValue(std::string_view attr) const;
+
+  std::string params_;
+  std::string content_;
+  std::unique_ptr<TParser> childParser_;
+};
+
+// The reader of one text.
+class TParser {
+ public:
+  TParser();
+  ~TParser();
+  TParser(TParser &&) noexcept;
+  TParser &operator=(TParser &&) noexcept;
+  TParser(const TParser &) = delete;
+  TParser &operator=(const TParser &) = delete;
+
+  // Text := text; the tag is emptied and the last search forgotten.
+  void SetText(std::string text);
+  // False when no file can be read at path (nothing changes; error, when given, says why).
+  // Otherwise the file's lines joined with CR LF go through SetText.
+  bool LoadTextFile(const std::string &path, std::string *error = nullptr);
+
+  // The first top-level opening tag named exactly name, or nullptr. The result is this
+  // reader's own tag (never free it). Repeating the last successful search returns the same tag
+  // untouched, child reader included; a failed search leaves the tag as it was.
+  TParserTeg *FindTag(std::string_view name);
+
+  const std::string &Text() const { return text_; }
+  const std::string &LastName() const { return lastName_; }
+  bool LastFound() const { return lastFound_; }
+
+ private:
+  // Where a top-level opening tag stands, found once per text.
+  struct TTopTag {
+    std::size_t paramsBegin = 0;
+    std::size_t paramsEnd = 0;
+    bool closed = false;
+    std::size_t contentBegin = 0;
+    std::size_t contentEnd = 0;
+  };
+  void BuildIndex();
+
+  std::string text_;
+  std::string lastName_;
+  bool lastFound_ = false;
+  std::unique_ptr<TParserTeg> tag_;
+  bool indexed_ = false;
+  std::unordered_map<std::string, TTopTag> topTags_;
+};
+
+}  // namespace vantorel
