@@ -37,11 +37,6 @@ struct TVirtualPort {
 // anything but a terminal device.
 std::vector<TVirtualPort> ListVirtualPorts(const std::string &dir);
 
-// Whether the device node (st_rdev of a character device) is a terminal a port may open:
-// a pseudo-terminal slave, or a device of the tty class other than /dev/tty, /dev/console and
-// /dev/ptmx.
-bool IsTerminalDeviceNumber(unsigned long deviceNumber);
-
 // The order of port names: byte order, except that runs of digits compare by their value.
 bool PortNameLess(const std::string &a, const std::string &b);
 

@@ -54,6 +54,10 @@ struct TWriteTimeouts {
   int ConstantMs = 1000;
 };
 
+// Whether a character device number (st_rdev) is a terminal a port may open: a pseudo-terminal
+// slave, or a device of the tty class other than /dev/tty, /dev/console and /dev/ptmx.
+bool IsTerminalDeviceNumber(unsigned long deviceNumber);
+
 class TSerialPort {
  public:
   TSerialPort() = default;
@@ -63,7 +67,7 @@ class TSerialPort {
   TSerialPort(const TSerialPort &) = delete;
   TSerialPort &operator=(const TSerialPort &) = delete;
 
-  // Opens devicePath (a device node, or a link to one) for reading and writing, exclusive
+  // Opens devicePath (a terminal device, or a link to one) for reading and writing, exclusive
   // against every other opener (TIOCEXCL, and flock, which root cannot pass), raw, with the
   // tester's line, non-waiting reads and the default write time-outs; bytes waiting in the
   // input queue are discarded. Other line settings (flow control, modem lines) keep what the

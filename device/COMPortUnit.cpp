@@ -1,0 +1,193 @@
+#include "device/COMPortUnit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace vantorel {
+namespace {
+
+constexpr std::size_t kQueueBytes = 512;
+constexpr TWriteTimeouts kWriteTimeouts{1000, 1000};
+
+// "COM" in any letter case, then decimal digits and nothing else.
+std::optional<int> ParsePortName(const std::string &name) {
+  if (name.size() < 3) return std::nullopt;
+  std::string prefix = name.substr(0, 3);
+  std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  if (prefix != "COM") return std::nullopt;
+  const char *first = name.data() + 3;
+  const char *last = name.data() + name.size();
+  if (first == last || *first < '0' || *first > '9') return std::nullopt;
+  int number = 0;
+  const auto [end, error] = std::from_chars(first, last, number);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
+TCOMPort::TCOMPort() = default;
+
+TCOMPort::~TCOMPort() {
+  for (int number = 1; number <= kPortCount; ++number) {
+    if (Slot(number).IsOpen()) CloseCOMPort("COM" + std::to_string(number));
+  }
+}
+
+void TCOMPort::Report(const std::string &text) const {
+  if (OnMessage) OnMessage(text);
+}
+
+int TCOMPort::Handle(int number) const {
+  if (number < 1 || number > kPortCount) return 0;
+  return std::max(Handles_[number - 1].Descriptor(), 0);
+}
+
+const std::vector<std::string> &TCOMPort::GetPortList() {
+  PortList_.clear();
+  for (const auto &port : ListSerialPorts()) PortList_.push_back(port.Name + "=" + port.Device);
+  return PortList_;
+}
+
+bool TCOMPort::CheckPortName(const std::string &name, int &number) {
+  const auto parsed = ParsePortName(name);
+  // Numbers without a slot in the table are refused like a malformed name.
+  if (!parsed || *parsed < 1 || *parsed > kPortCount) {
+    Report("Неправильное имя у " + name + " порта");
+    Error_ = true;
+    return false;
+  }
+  number = *parsed;
+  return true;
+}
+
+bool TCOMPort::IsOpen(const std::string &name) {
+  if (!CheckPortName(name, PortNumber_)) {
+    Error_ = true;
+    return false;
+  }
+  CurrentHandle_ = Handle(PortNumber_);
+  return CurrentHandle_ != 0;
+}
+
+bool TCOMPort::Open(const std::string &name) {
+  Error_ = false;
+  if (IsOpen(name)) {
+    Report("Попытка открыть уже открытый порт " + name);
+    Error_ = true;
+    return true;
+  }
+  if (Error_) return false;
+
+  // The port list of this moment says which device COMn is.
+  const auto ports = ListSerialPorts();
+  const auto port = std::find_if(ports.begin(), ports.end(), [&](const TSerialPortEntry &entry) {
+    return entry.Number == PortNumber_;
+  });
+  if (port == ports.end()) {
+    Error_ = true;
+    return false;
+  }
+  TSerialPort &slot = Slot(PortNumber_);
+  if (const auto status = slot.Open(port->Device); !status.Ok()) {
+    // A failed open is the caller's to report, but a missing right to the port is something
+    // only the system can explain.
+    if (status.Fault == TSerialFault::AccessDenied) {
+      Report("Процедура COMPort.Open, порт " + name + ": " + status.Text);
+    }
+    Error_ = true;
+    return false;
+  }
+  Report("Процедура COMPort.Open, порт " + name +
+         " открыт. Дескриптор: " + std::to_string(slot.Descriptor()));
+  return true;
+}
+
+bool TCOMPort::Configure(const std::string &name) {
+  if (!IsOpen(name)) {
+    Report("Попытка конфигурировать не открытый порт " + name);
+    Error_ = true;
+    return false;
+  }
+  TSerialPort &slot = Slot(PortNumber_);
+  // All four steps run even after one has failed.
+  const bool queuesSet = slot.SetQueueSizes(kQueueBytes, kQueueBytes).Ok();
+  TLineSettings line;
+  const bool lineRead = slot.ReadLineSettings(line).Ok();
+  line.BaudRate = kTesterLine.BaudRate;
+  line.DataBits = kTesterLine.DataBits;
+  line.Parity = kTesterLine.Parity;
+  line.StopBits = kTesterLine.StopBits;
+  const bool lineWritten = slot.WriteLineSettings(line).Ok();
+  const bool timeoutsSet = slot.SetTimeouts(kWriteTimeouts).Ok();
+  const bool configured = queuesSet && lineRead && lineWritten && timeoutsSet;
+  if (!configured) Report("Ошибка конфигурирования порта " + name);
+  Error_ = !configured;
+  return configured;
+}
+
+void TCOMPort::CloseCOMPort(const std::string &name) {
+  Error_ = false;
+  if (IsOpen(name)) {
+    Slot(PortNumber_).Close();
+    Report("CloseCOMPort: Порт " + name + " c дескриптором " + std::to_string(CurrentHandle_) +
+           " закрыт");
+    return;
+  }
+  Report("Попытка закрыть уже закрытый порт " + name);
+  Error_ = true;
+}
+
+bool TCOMPort::SendByte(const std::string &name, unsigned char byte) {
+  if (!IsOpen(name)) {
+    Report("Попытка записи в закрытый порт " + name);
+    Error_ = true;
+    return false;
+  }
+  std::size_t written = 0;
+  const char data = static_cast<char>(byte);
+  // As on the original line, only the count decides, not the call's own status.
+  Slot(PortNumber_).Write(std::string_view(&data, 1), written);
+  const bool sent = written == 1;
+  Error_ = !sent;
+  Report("Команда SendByte: Переданно в порт " + std::to_string(written) + " байт.");
+  return sent;
+}
+
+bool TCOMPort::SendText(const std::string &name, const std::string &bytes) {
+  if (!IsOpen(name)) {
+    Report("Попытка записи в закрытый порт " + name);
+    Error_ = true;
+    return false;
+  }
+  std::size_t written = 0;
+  Slot(PortNumber_).Write(bytes, written);
+  const bool sent = written == bytes.size();
+  Error_ = !sent;
+  Report("Команда SendText: Переданно в порт " + std::to_string(written) + " байт.");
+  return sent;
+}
+
+int TCOMPort::ReadText(const std::string &name, std::string &text, int maxCount) {
+  Error_ = false;
+  text.clear();
+  if (!IsOpen(name)) {
+    Report("Попытка чтения закрытого порта " + name);
+    Error_ = true;
+    return 0;
+  }
+  if (maxCount <= 0) return 0;
+  if (!Slot(PortNumber_).Read(static_cast<std::size_t>(maxCount), text).Ok()) {
+    text.clear();
+    Error_ = true;
+    Report("Команда ReadText: Ошибка чтения COM порта!!");
+    return 0;
+  }
+  Report("Команда ReadText: Прочитанно из порта " + std::to_string(text.size()) + " байт.");
+  return static_cast<int>(text.size());
+}
+
+}  // namespace vantorel

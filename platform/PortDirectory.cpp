@@ -1,0 +1,121 @@
+#include "platform/PortDirectory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "platform/SerialPort.h"
+
+namespace vantorel {
+namespace {
+
+std::string Environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+TPortDirectoryStatus Refused(const std::string &dir, const std::string &why) {
+  return {false, "каталог портов " + dir + " не используется: " + why};
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::string PortDirectoryPath() {
+  if (auto dir = Environment("VANTOREL_PORT_DIR"); !dir.empty()) {
+    return WithoutTrailingSlashes(std::move(dir));
+  }
+  if (auto runtime = Environment("XDG_RUNTIME_DIR"); !runtime.empty()) {
+    return WithoutTrailingSlashes(std::move(runtime)) + "/vantorel-ports";
+  }
+  return "/tmp/vantorel-ports-" + std::to_string(getuid());
+}
+
+TPortDirectoryStatus CheckPortDirectory(const std::string &dir) {
+  struct stat status {};
+  // lstat: a link named like our directory could lead anywhere.
+  if (lstat(dir.c_str(), &status) != 0) return Refused(dir, std::strerror(errno));
+  if (!S_ISDIR(status.st_mode)) return Refused(dir, "это не каталог");
+  if (status.st_uid != geteuid()) return Refused(dir, "каталог принадлежит другому пользователю");
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return Refused(dir, "в каталог могут писать другие пользователи");
+  }
+  return {true, {}};
+}
+
+TPortDirectoryStatus PreparePortDirectory(const std::string &dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Refused(dir, std::strerror(errno));
+  return CheckPortDirectory(dir);
+}
+
+std::vector<TVirtualPort> ListVirtualPorts(const std::string &dir) {
+  std::vector<TVirtualPort> ports;
+  if (!CheckPortDirectory(dir).Ok) return ports;
+  const std::unique_ptr<DIR, int (*)(DIR *)> directory(opendir(dir.c_str()), closedir);
+  if (!directory) return ports;
+  while (const dirent *entry = readdir(directory.get())) {
+    const std::string name = entry->d_name;
+    if (name.empty() || name.front() == '.') continue;
+    const std::string linkPath = dir + "/" + name;
+    struct stat link {};
+    struct stat target {};
+    if (lstat(linkPath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+    if (stat(linkPath.c_str(), &target) != 0) continue;  // dangling
+    if (!S_ISCHR(target.st_mode) || !IsTerminalDeviceNumber(target.st_rdev)) continue;
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(linkPath, error);
+    if (error) continue;
+    ports.push_back({name, linkPath, resolved.string()});
+  }
+  std::sort(ports.begin(), ports.end(), [](const TVirtualPort &a, const TVirtualPort &b) {
+    return PortNameLess(a.Name, b.Name);
+  });
+  return ports;
+}
+
+bool PortNameLess(const std::string &a, const std::string &b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      const std::size_t startA = i;
+      const std::size_t startB = j;
+      while (i < a.size() && IsDigit(a[i])) ++i;
+      while (j < b.size() && IsDigit(b[j])) ++j;
+      // Compare the values without leading zeros: first by length, then digit by digit.
+      std::string_view digitsA(a.data() + startA, i - startA);
+      std::string_view digitsB(b.data() + startB, j - startB);
+      const auto trimmedA =
+          digitsA.substr(std::min(digitsA.find_first_not_of('0'), digitsA.size()));
+      const auto trimmedB =
+          digitsB.substr(std::min(digitsB.find_first_not_of('0'), digitsB.size()));
+      if (trimmedA.size() != trimmedB.size()) return trimmedA.size() < trimmedB.size();
+      if (trimmedA != trimmedB) return trimmedA < trimmedB;
+      if (digitsA.size() != digitsB.size()) return digitsA.size() < digitsB.size();
+      continue;
+    }
+    if (a[i] != b[j]) {
+      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    }
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
+}  // namespace vantorel

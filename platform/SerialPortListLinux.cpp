@@ -1,0 +1,71 @@
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/PortDirectory.h"
+#include "platform/SerialPortList.h"
+
+namespace vantorel {
+namespace {
+
+bool StartsWith(const std::string &text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::set<std::string> ConsolePorts(const std::filesystem::path &sysClassTty) {
+  std::set<std::string> names;
+  std::ifstream active(sysClassTty / "console" / "active");
+  std::string name;
+  while (active >> name) names.insert(name);
+  return names;
+}
+
+// On-board 8250 drivers register ttyS placeholders whether or not a UART answers; only a
+// port whose UART type is known is real. sysfs shows the type TIOCGSERIAL reports, without
+// opening the port (which would raise its modem lines).
+bool IsRealUart(const std::filesystem::path &sysEntry, const std::string &devicePath) {
+  if (std::ifstream typeFile(sysEntry / "type"); typeFile) {
+    int type = PORT_UNKNOWN;
+    return static_cast<bool>(typeFile >> type) && type != PORT_UNKNOWN;
+  }
+  const int descriptor = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  serial_struct info{};
+  const bool real = ioctl(descriptor, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
+  close(descriptor);
+  return real;
+}
+
+}  // namespace
+
+std::vector<std::string> ListSystemSerialDevices(const TSystemTtyRoots &roots) {
+  const std::filesystem::path sysClassTty = roots.SysClassTty;
+  const auto consoles = ConsolePorts(sysClassTty);
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(sysClassTty, error)) {
+    const std::string name = entry.path().filename().string();
+    const bool adapter = StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM");
+    const bool onBoard = StartsWith(name, "ttyS");
+    if ((!adapter && !onBoard) || consoles.contains(name)) continue;
+    // Ports without a device behind them are the kernel's own (virtual consoles and the like).
+    std::error_code noDevice;
+    if (!std::filesystem::exists(entry.path() / "device", noDevice)) continue;
+    if (onBoard && !IsRealUart(entry.path(), roots.Dev + "/" + name)) continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), PortNameLess);
+  std::vector<std::string> devices;
+  devices.reserve(names.size());
+  for (const auto &name : names) devices.push_back(roots.Dev + "/" + name);
+  return devices;
+}
+
+}  // namespace vantorel
