@@ -1,0 +1,489 @@
+#include "sim/ChipModel.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace vantorel::sim {
+
+bool TExpr::Eval(const std::vector<uint8_t> &signals) const {
+  // Postfix evaluation; a parsed expression never underflows its stack.
+  uint64_t stack = 0;  // bit i = level at depth i
+  int depth = 0;
+  auto push = [&](bool v) {
+    stack = (stack & ~(uint64_t{1} << depth)) | (uint64_t{v} << depth);
+    ++depth;
+  };
+  auto pop = [&]() -> bool { return (stack >> --depth) & 1; };
+  for (const TStep &step : steps) {
+    switch (step.op) {
+      case TOp::Const0:
+        push(false);
+        break;
+      case TOp::Const1:
+        push(true);
+        break;
+      case TOp::Signal:
+        push(signals[step.signal] != 0);
+        break;
+      case TOp::Not:
+        push(!pop());
+        break;
+      case TOp::And: {
+        bool b = pop(), a = pop();
+        push(a && b);
+        break;
+      }
+      case TOp::Or: {
+        bool b = pop(), a = pop();
+        push(a || b);
+        break;
+      }
+      case TOp::Xor: {
+        bool b = pop(), a = pop();
+        push(a != b);
+        break;
+      }
+    }
+  }
+  return depth > 0 && pop();
+}
+
+namespace {
+
+bool IsNameStart(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// Splits off the first whitespace-separated word.
+std::string_view NextWord(std::string_view &rest) {
+  rest = Trim(rest);
+  size_t end = 0;
+  while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end]))) ++end;
+  std::string_view word = rest.substr(0, end);
+  rest = Trim(rest.substr(end));
+  return word;
+}
+
+bool ParseNumber(std::string_view s, int &value) {
+  if (s.empty() || s.size() > 4) return false;
+  value = 0;
+  for (char c : s) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+bool IsName(std::string_view s) {
+  if (s.empty() || !IsNameStart(s[0])) return false;
+  for (char c : s)
+    if (!IsNameChar(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+// Builds a TChipModel line by line; every failure names its line.
+class TChipParser {
+ public:
+  std::optional<TChipModel> Run(std::string_view text, std::string &error) {
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    while (std::getline(in, raw)) {
+      ++lineNo_;
+      std::string_view line = raw;
+      if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+      line = Trim(line);
+      if (line.empty()) continue;
+      if (!Line(line)) {
+        error = "line " + std::to_string(lineNo_) + ": " + error_;
+        return std::nullopt;
+      }
+    }
+    if (!Finish()) {
+      error = error_;
+      return std::nullopt;
+    }
+    return std::move(model_);
+  }
+
+ private:
+  bool Fail(std::string what) {
+    error_ = std::move(what);
+    return false;
+  }
+
+  bool Line(std::string_view line) {
+    std::string_view rest = line;
+    std::string_view key = NextWord(rest);
+    if (key == "chip") return Chip(rest);
+    if (key == "title") {
+      model_.title_ = std::string(rest);
+      return true;
+    }
+    if (key == "pins") return Pins(rest);
+    if (model_.pinCount_ == 0)
+      return Fail("\"pins\" must come before \"" + std::string(key) + "\"");
+    if (key == "vcc" || key == "gnd")
+      return Supply(rest, key == "vcc" ? TPinKind::Vcc : TPinKind::Gnd);
+    if (key == "input") return Input(rest);
+    if (key == "output") return Output(rest, TPinKind::Output);
+    if (key == "opencollector") return Output(rest, TPinKind::OpenCollector);
+    if (key == "state") return State(rest);
+    if (key == "on") return EdgeRule(rest);
+    if (key == "when") return LevelRule(rest);
+    return Fail("unknown keyword \"" + std::string(key) + "\"");
+  }
+
+  bool Chip(std::string_view rest) {
+    std::string_view name = NextWord(rest);
+    if (name.empty() || !rest.empty()) return Fail("\"chip\" takes one name");
+    model_.name_ = std::string(name);
+    return true;
+  }
+
+  bool Pins(std::string_view rest) {
+    int count = 0;
+    if (model_.pinCount_ != 0) return Fail("\"pins\" given twice");
+    if (!ParseNumber(NextWord(rest), count) || count < 1 || count > 64 || !rest.empty())
+      return Fail("\"pins\" takes a count from 1 to 64");
+    model_.pinCount_ = count;
+    model_.pins_.resize(count);
+    for (int i = 0; i < count; ++i) model_.pins_[i].number = i + 1;
+    return true;
+  }
+
+  // Takes a pin number that is in range and not yet declared.
+  bool FreePin(std::string_view word, int &pin) {
+    if (!ParseNumber(word, pin) || pin < 1 || pin > model_.pinCount_)
+      return Fail("pin number \"" + std::string(word) + "\" is not 1 to " +
+                  std::to_string(model_.pinCount_));
+    if (model_.pins_[pin - 1].kind != TPinKind::NotConnected)
+      return Fail("pin " + std::to_string(pin) + " declared twice");
+    return true;
+  }
+
+  bool NewName(std::string_view name) {
+    if (!IsName(name)) return Fail("\"" + std::string(name) + "\" is not a name");
+    if (name == "on" || name == "rise" || name == "fall" || model_.FindSignal(name) >= 0)
+      return Fail("name \"" + std::string(name) + "\" used twice");
+    for (const TChipPin &pin : model_.pins_)
+      if (pin.name == name) return Fail("name \"" + std::string(name) + "\" used twice");
+    return true;
+  }
+
+  bool Supply(std::string_view rest, TPinKind kind) {
+    int pin = 0;
+    if (!FreePin(NextWord(rest), pin)) return false;
+    if (!rest.empty()) return Fail("supply pins take one number");
+    model_.pins_[pin - 1].kind = kind;
+    model_.pins_[pin - 1].name = kind == TPinKind::Vcc ? "VCC" : "GND";
+    (kind == TPinKind::Vcc ? hasVcc_ : hasGnd_) = true;
+    return true;
+  }
+
+  int AddSignal(std::string_view name, int initial) {
+    model_.signalNames_.emplace_back(name);
+    model_.stateInitial_.push_back(initial);
+    return static_cast<int>(model_.signalNames_.size()) - 1;
+  }
+
+  bool Input(std::string_view rest) {
+    int pin = 0;
+    if (!FreePin(NextWord(rest), pin)) return false;
+    std::string_view name = NextWord(rest);
+    if (!NewName(name)) return false;
+    if (!rest.empty()) return Fail("\"input\" takes a pin number and a name");
+    TChipPin &p = model_.pins_[pin - 1];
+    p.kind = TPinKind::Input;
+    p.name = std::string(name);
+    p.signal = AddSignal(name, -1);
+    return true;
+  }
+
+  bool Output(std::string_view rest, TPinKind kind) {
+    int pin = 0;
+    if (!FreePin(NextWord(rest), pin)) return false;
+    std::string_view name = NextWord(rest);
+    if (!NewName(name)) return false;
+    if (rest.empty() || rest[0] != '=') return Fail("expected \"=\" and an expression");
+    TExpr expr;
+    if (!Expression(rest.substr(1), expr)) return false;
+    TChipPin &p = model_.pins_[pin - 1];
+    p.kind = kind;
+    p.name = std::string(name);
+    p.output = std::move(expr);
+    return true;
+  }
+
+  bool State(std::string_view rest) {
+    std::string_view name = NextWord(rest);
+    if (!NewName(name)) return false;
+    int initial = 0;
+    if (!rest.empty()) {
+      if (rest[0] != '=') return Fail("expected \"= 0\" or \"= 1\"");
+      rest = Trim(rest.substr(1));
+      if (rest != "0" && rest != "1") return Fail("a memory bit starts as 0 or 1");
+      initial = rest == "1" ? 1 : 0;
+    }
+    AddSignal(name, initial);
+    return true;
+  }
+
+  bool EdgeRule(std::string_view rest) {
+    TRule rule;
+    std::string_view edge = NextWord(rest);
+    if (edge == "rise")
+      rule.kind = TRule::TKind::Rise;
+    else if (edge == "fall")
+      rule.kind = TRule::TKind::Fall;
+    else
+      return Fail("\"on\" takes \"rise\" or \"fall\"");
+    size_t colon = rest.find(':');
+    if (colon == std::string_view::npos) return Fail("expected \":\" after the signal");
+    std::string_view signal = Trim(rest.substr(0, colon));
+    rule.edgeSignal = model_.FindSignal(signal);
+    if (rule.edgeSignal < 0) return Fail("unknown signal \"" + std::string(signal) + "\"");
+    if (!Assignments(rest.substr(colon + 1), rule.assignments)) return false;
+    model_.rules_.push_back(std::move(rule));
+    return true;
+  }
+
+  bool LevelRule(std::string_view rest) {
+    TRule rule;
+    size_t colon = rest.find(':');
+    if (colon == std::string_view::npos) return Fail("expected \":\" after the condition");
+    if (!Expression(rest.substr(0, colon), rule.condition)) return false;
+    if (!Assignments(rest.substr(colon + 1), rule.assignments)) return false;
+    model_.rules_.push_back(std::move(rule));
+    return true;
+  }
+
+  bool Assignments(std::string_view text, std::vector<TAssignment> &out) {
+    while (true) {
+      size_t semi = text.find(';');
+      std::string_view one = Trim(text.substr(0, semi));
+      size_t eq = one.find('=');
+      if (eq == std::string_view::npos) return Fail("expected \"bit = expression\"");
+      std::string_view target = Trim(one.substr(0, eq));
+      TAssignment a;
+      a.target = model_.FindSignal(target);
+      if (a.target < 0 || !model_.IsState(a.target))
+        return Fail("\"" + std::string(target) + "\" is not a memory bit");
+      if (!Expression(one.substr(eq + 1), a.value)) return false;
+      out.push_back(std::move(a));
+      if (semi == std::string_view::npos) return true;
+      text = text.substr(semi + 1);
+    }
+  }
+
+  // Recursive descent: or := xor {'|' xor}; xor := and {'^' and}; and := unary {'&' unary};
+  // unary := '!' unary | '(' or ')' | name | 0 | 1.
+  bool Expression(std::string_view text, TExpr &expr) {
+    text_ = text;
+    pos_ = 0;
+    expr.steps.clear();
+    if (!Or(expr)) return false;
+    SkipSpace();
+    if (pos_ != text_.size())
+      return Fail("unexpected \"" + std::string(text_.substr(pos_)) + "\" in expression");
+    return true;
+  }
+  void SkipSpace() {
+    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+  }
+  bool Accept(char c) {
+    SkipSpace();
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  bool Binary(TExpr &expr, char op, TExpr::TOp code, bool (TChipParser::*operand)(TExpr &)) {
+    if (!(this->*operand)(expr)) return false;
+    while (Accept(op)) {
+      if (!(this->*operand)(expr)) return false;
+      expr.steps.push_back({code});
+    }
+    return true;
+  }
+  bool Or(TExpr &e) { return Binary(e, '|', TExpr::TOp::Or, &TChipParser::Xor); }
+  bool Xor(TExpr &e) { return Binary(e, '^', TExpr::TOp::Xor, &TChipParser::And); }
+  bool And(TExpr &e) { return Binary(e, '&', TExpr::TOp::And, &TChipParser::Unary); }
+  bool Unary(TExpr &expr) {
+    // Keeps the evaluation stack within its 64 bits.
+    if (++nesting_ > 16) return Fail("expression nested too deeply");
+    bool ok = UnaryBody(expr);
+    --nesting_;
+    return ok;
+  }
+  bool UnaryBody(TExpr &expr) {
+    if (Accept('!')) {
+      if (!Unary(expr)) return false;
+      expr.steps.push_back({TExpr::TOp::Not});
+      return true;
+    }
+    if (Accept('(')) {
+      if (!Or(expr)) return false;
+      if (!Accept(')')) return Fail("missing \")\"");
+      return true;
+    }
+    SkipSpace();
+    size_t start = pos_;
+    while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
+    std::string_view word = text_.substr(start, pos_ - start);
+    if (word == "0" || word == "1") {
+      expr.steps.push_back({word == "1" ? TExpr::TOp::Const1 : TExpr::TOp::Const0});
+      return true;
+    }
+    if (word.empty()) return Fail("expected a signal, 0, 1, \"!\" or \"(\"");
+    int signal = model_.FindSignal(word);
+    if (signal < 0) return Fail("unknown signal \"" + std::string(word) + "\"");
+    expr.steps.push_back({TExpr::TOp::Signal, signal});
+    return true;
+  }
+
+  bool Finish() {
+    if (model_.name_.empty()) return Fail("no \"chip\" line");
+    if (model_.pinCount_ == 0) return Fail("no \"pins\" line");
+    if (!hasVcc_ || !hasGnd_) return Fail("a chip needs a \"vcc\" and a \"gnd\" pin");
+    return true;
+  }
+
+  TChipModel model_;
+  int lineNo_ = 0;
+  bool hasVcc_ = false;
+  bool hasGnd_ = false;
+  std::string error_;
+  std::string_view text_;
+  size_t pos_ = 0;
+  int nesting_ = 0;
+};
+
+std::optional<TChipModel> TChipModel::Parse(std::string_view text, std::string &error) {
+  return TChipParser().Run(text, error);
+}
+
+std::optional<TChipModel> TChipModel::Load(const std::string &dir, const std::string &name,
+                                           std::string &error) {
+  // The name becomes part of a path: letters, digits and '_' only.
+  bool plain = !name.empty();
+  for (char c : name) plain = plain && IsNameChar(c);
+  if (!plain) {
+    error = "\"" + name + "\" is not a chip name";
+    return std::nullopt;
+  }
+  std::string path = dir + name + ".chip";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "no chip description " + path;
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string parseError;
+  std::optional<TChipModel> model = Parse(text.str(), parseError);
+  if (!model) {
+    error = path + ": " + parseError;
+    return std::nullopt;
+  }
+  if (model->Name() != name) {
+    error = path + ": describes chip \"" + model->Name() + "\", not \"" + name + "\"";
+    return std::nullopt;
+  }
+  return model;
+}
+
+int TChipModel::FindSignal(std::string_view name) const {
+  for (size_t i = 0; i < signalNames_.size(); ++i)
+    if (signalNames_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+TChip::TChip(const TChipModel &model)
+    : model_(&model), signals_(model.SignalCount(), 0), lastEdgeValue_(model.Rules().size(), 0) {}
+
+void TChip::PowerUp() {
+  const TChipModel &m = *model_;
+  for (int s = 0; s < m.SignalCount(); ++s)
+    if (m.IsState(s)) signals_[s] = static_cast<uint8_t>(m.StateInitial(s));
+  // Power-up is no edge: every rule starts from what it sees now.
+  for (size_t r = 0; r < m.Rules().size(); ++r)
+    if (m.Rules()[r].edgeSignal >= 0) lastEdgeValue_[r] = signals_[m.Rules()[r].edgeSignal];
+}
+
+bool TChip::Update(const std::vector<uint8_t> &inputLevels, bool powered) {
+  const TChipModel &m = *model_;
+  for (int p = 1; p <= m.PinCount(); ++p) {
+    const TChipPin &pin = m.Pin(p);
+    if (pin.kind == TPinKind::Input)
+      signals_[pin.signal] = static_cast<size_t>(p - 1) < inputLevels.size() && inputLevels[p - 1];
+  }
+  if (!powered) {
+    powered_ = false;
+    return true;
+  }
+  if (!powered_) {
+    powered_ = true;
+    PowerUp();
+  }
+  return RunRules();
+}
+
+bool TChip::RunRules() {
+  const std::vector<TRule> &rules = model_->Rules();
+  // A change of a memory bit may be the edge of a later stage (ripple counters), so passes
+  // repeat until a pass changes nothing.
+  constexpr int kMaxPasses = 64;
+  std::vector<std::pair<int, uint8_t>> writes;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    writes.clear();
+    for (size_t r = 0; r < rules.size(); ++r) {
+      const TRule &rule = rules[r];
+      if (rule.kind == TRule::TKind::While) continue;
+      uint8_t now = signals_[rule.edgeSignal];
+      uint8_t before = lastEdgeValue_[r];
+      lastEdgeValue_[r] = now;
+      bool fires = rule.kind == TRule::TKind::Rise ? (!before && now) : (before && !now);
+      if (!fires) continue;
+      // Edge rules read the values from before this pass, as flip-flops sample together.
+      for (const TAssignment &a : rule.assignments)
+        writes.emplace_back(a.target, a.value.Eval(signals_));
+    }
+    for (const TRule &rule : rules)
+      if (rule.kind == TRule::TKind::While && rule.condition.Eval(signals_))
+        for (const TAssignment &a : rule.assignments)
+          writes.emplace_back(a.target, a.value.Eval(signals_));
+    bool changed = false;
+    for (auto [target, value] : writes) {
+      if (signals_[target] != value) {
+        signals_[target] = value;
+        changed = true;
+      }
+    }
+    if (!changed) return true;
+  }
+  return false;
+}
+
+TDrive TChip::Drive(int pin) const {
+  const TChipPin &p = model_->Pin(pin);
+  if (!powered_) return TDrive::None;
+  if (p.kind == TPinKind::Output) return p.output.Eval(signals_) ? TDrive::High : TDrive::Low;
+  if (p.kind == TPinKind::OpenCollector)
+    return p.output.Eval(signals_) ? TDrive::None : TDrive::Low;
+  return TDrive::None;
+}
+
+}  // namespace vantorel::sim

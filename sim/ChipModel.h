@@ -1,0 +1,127 @@
+#pragma once
+
+// A logic chip described by a text file (data/chips/<name>.chip, format in data/chips/README.md):
+// its pins (supply, inputs, totem-pole and open-collector outputs), memory bits, edge-triggered
+// and level-held assignments, and output expressions over inputs and memory bits.
+//
+// The model knows nothing of wires: it is given the logic level each input pin sees and whether
+// it is powered, and answers what each output pin drives. The socket (Socket.h) does the wiring.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorel::sim {
+
+enum class TPinKind : uint8_t {
+  NotConnected,
+  Vcc,
+  Gnd,
+  Input,
+  Output,         // totem-pole: drives 0 or 1 while powered
+  OpenCollector,  // sinks to 0 while powered and its expression is 0; otherwise lets go
+};
+
+// What one output pin does to its wire.
+enum class TDrive : uint8_t { None, Low, High };
+
+// A compiled boolean expression over signals (inputs and memory bits), in postfix order.
+struct TExpr {
+  enum class TOp : uint8_t { Const0, Const1, Signal, Not, And, Or, Xor };
+  struct TStep {
+    TOp op;
+    int signal = -1;
+  };
+  std::vector<TStep> steps;
+
+  bool Eval(const std::vector<uint8_t> &signals) const;
+};
+
+struct TAssignment {
+  int target = -1;  // a memory-bit signal
+  TExpr value;
+};
+
+// "on rise|fall SIGNAL : assignments" or "when EXPR : assignments".
+struct TRule {
+  enum class TKind : uint8_t { Rise, Fall, While };
+  TKind kind = TKind::While;
+  int edgeSignal = -1;  // Rise, Fall
+  TExpr condition;      // While
+  std::vector<TAssignment> assignments;
+};
+
+struct TChipPin {
+  int number = 0;  // from 1
+  TPinKind kind = TPinKind::NotConnected;
+  std::string name;
+  int signal = -1;  // Input: its signal
+  TExpr output;     // Output, OpenCollector
+};
+
+// The parsed description: immutable once loaded, shared by any number of chip states.
+class TChipModel {
+ public:
+  // Parses a description. On failure returns nothing and error holds "line N: what is wrong".
+  static std::optional<TChipModel> Parse(std::string_view text, std::string &error);
+  // Reads dir + name + ".chip"; the file's chip name must be name.
+  static std::optional<TChipModel> Load(const std::string &dir, const std::string &name,
+                                        std::string &error);
+
+  const std::string &Name() const { return name_; }
+  const std::string &Title() const { return title_; }
+  int PinCount() const { return pinCount_; }
+  // Pin 1 .. PinCount.
+  const TChipPin &Pin(int number) const { return pins_[number - 1]; }
+  int SignalCount() const { return static_cast<int>(signalNames_.size()); }
+  const std::string &SignalName(int signal) const { return signalNames_[signal]; }
+  // The signal of an input pin or memory bit by name, or -1.
+  int FindSignal(std::string_view name) const;
+  bool IsState(int signal) const { return stateInitial_[signal] >= 0; }
+  int StateInitial(int signal) const { return stateInitial_[signal]; }
+  const std::vector<TRule> &Rules() const { return rules_; }
+
+ private:
+  friend class TChipParser;
+  std::string name_;
+  std::string title_;
+  int pinCount_ = 0;
+  std::vector<TChipPin> pins_;
+  std::vector<std::string> signalNames_;
+  std::vector<int> stateInitial_;  // -1 for an input signal, else 0 or 1
+  std::vector<TRule> rules_;
+};
+
+// One chip in use: the model plus its memory bits and the levels last seen on its inputs.
+class TChip {
+ public:
+  explicit TChip(const TChipModel &model);
+
+  const TChipModel &Model() const { return *model_; }
+
+  // Applies a new picture of the pins: inputLevels[p-1] is the level pin p sees (only input
+  // pins are looked at). Unpowered, the chip forgets its memory (power-up values come back with
+  // the power) and drives nothing. Powered, edges since the last update fire their rules, then
+  // level-held rules apply, repeated until nothing changes (so ripple stages settle in one call).
+  // Returns false when the rules never settled (an oscillating description); the last pass stays.
+  bool Update(const std::vector<uint8_t> &inputLevels, bool powered);
+
+  bool Powered() const { return powered_; }
+  // What pin p (from 1) drives now.
+  TDrive Drive(int pin) const;
+  // The value of a signal (input or memory bit) as of the last update.
+  bool Signal(int signal) const { return signals_[signal] != 0; }
+
+ private:
+  bool RunRules();
+  void PowerUp();
+
+  const TChipModel *model_;
+  bool powered_ = false;
+  std::vector<uint8_t> signals_;
+  std::vector<uint8_t> lastEdgeValue_;  // per rule: its edge signal's value when last looked at
+};
+
+}  // namespace vantorel::sim

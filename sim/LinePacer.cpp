@@ -1,0 +1,30 @@
+#include "sim/LinePacer.h"
+
+#include <algorithm>
+
+namespace vantorel::sim {
+
+void TLinePacer::Queue(const std::string &bytes, int64_t nowUs, int delayMs) {
+  int64_t start = std::max(nowUs + int64_t{delayMs} * 1000, lineFreeUs_);
+  for (char byte : bytes) {
+    // A byte is due once its last bit has gone out.
+    start += byteTimeUs_;
+    queue_.push_back({start, byte});
+  }
+  lineFreeUs_ = std::max(lineFreeUs_, start);
+}
+
+std::string TLinePacer::TakeDue(int64_t nowUs) {
+  std::string due;
+  while (!queue_.empty() && queue_.front().dueUs <= nowUs) {
+    due += queue_.front().byte;
+    queue_.pop_front();
+  }
+  return due;
+}
+
+int64_t TLinePacer::NextDueUs() const {
+  return queue_.empty() ? -1 : queue_.front().dueUs;
+}
+
+}  // namespace vantorel::sim

@@ -1,0 +1,27 @@
+#pragma once
+
+// The packages a tester supports, read from tipdevice.ini the way the system reads it: devices
+// device1, device2 ... without gaps, packages korpus1, korpus2 ... inside a closed device tag,
+// a missing or zero pincount taken from the route, a package without a route taking the route
+// read last.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorel::sim {
+
+struct TPackage {
+  std::string name;
+  int pinCount = 0;
+  std::vector<int32_t> route;  // route[i]: tester bit of pin i + 1
+};
+
+// The packages of the device entry named deviceName in the package table at path, in file
+// order. Nothing when the file cannot be read (error says why) or names no such device.
+std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
+                                                        const std::string &deviceName,
+                                                        std::string &error);
+
+}  // namespace vantorel::sim

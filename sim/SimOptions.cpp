@@ -1,0 +1,118 @@
+#include "sim/SimOptions.h"
+
+#include <charconv>
+
+namespace vantorel::sim {
+
+namespace {
+
+bool ToInt(const std::string &text, int &value) {
+  const char *end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+std::string SimUsage() {
+  return "usage: vantorel-tester-sim [options]\n"
+         "A virtual pin-driver tester on a pseudo-terminal, with a chip in its socket.\n"
+         "Prints the port's path on stdout once it answers; stops on SIGINT or SIGTERM.\n"
+         "\n"
+         "  --chip NAME          the chip in the socket (default 7400)\n"
+         "  --package NAME       its package in the package table (default DIP<pins>)\n"
+         "  --tipdevice PATH     the package table (default tipdevice.ini beside the program,\n"
+         "                       else data/tipdevice.ini)\n"
+         "  --chips-dir DIR      the chip descriptions (default data/chips/)\n"
+         "  --port-dir DIR       where the port is announced\n"
+         "  --name NAME          the port's name (default vtester-<pid>)\n"
+         "  --tester-name NAME   the current model's name, at most 10 bytes (default vtester)\n"
+         "  --old-model          answer as the older model (\"tolk5\")\n"
+         "  --no-pacing          send replies at once, not at 9600 baud\n"
+         "  --trace              trace every byte received and sent\n"
+         "  --trace-file PATH    trace to PATH instead of stderr (implies --trace)\n"
+         "faults (they touch only the answer to the pin read):\n"
+         "  --stuck PIN=0|1      chip pin PIN stuck at 0 or 1 (repeatable)\n"
+         "  --no-reply           never answer the pin read\n"
+         "  --late-reply MS      answer it MS milliseconds late\n"
+         "  --wrong-length       answer it with one byte too many\n"
+         "  --garbage            corrupt every byte of the answer\n";
+}
+
+std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string> &args,
+                                           std::string &error) {
+  TSimOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string &arg = args[i];
+    auto value = [&](std::string &out) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--help" || arg == "-h")
+      options.help = true;
+    else if (arg == "--chip") {
+      if (!value(options.chip)) return std::nullopt;
+    } else if (arg == "--package") {
+      if (!value(options.package)) return std::nullopt;
+    } else if (arg == "--tipdevice") {
+      if (!value(options.tipdevice)) return std::nullopt;
+    } else if (arg == "--chips-dir") {
+      if (!value(options.chipsDir)) return std::nullopt;
+    } else if (arg == "--port-dir") {
+      if (!value(options.portDir)) return std::nullopt;
+    } else if (arg == "--name") {
+      if (!value(options.linkName)) return std::nullopt;
+    } else if (arg == "--tester-name") {
+      if (!value(options.tester.name)) return std::nullopt;
+      // The system reads at most 10 bytes of the name.
+      if (options.tester.name.size() > 10) {
+        error = "--tester-name takes at most 10 bytes";
+        return std::nullopt;
+      }
+    } else if (arg == "--old-model")
+      options.tester.oldModel = true;
+    else if (arg == "--no-pacing")
+      options.pacing = false;
+    else if (arg == "--trace")
+      options.trace = true;
+    else if (arg == "--trace-file") {
+      if (!value(options.traceFile)) return std::nullopt;
+      options.trace = true;
+    } else if (arg == "--stuck") {
+      if (!value(text)) return std::nullopt;
+      size_t eq = text.find('=');
+      int pin = 0;
+      std::string level = eq == std::string::npos ? "" : text.substr(eq + 1);
+      if (eq == std::string::npos || !ToInt(text.substr(0, eq), pin) || pin < 1 ||
+          (level != "0" && level != "1")) {
+        error = "--stuck takes PIN=0 or PIN=1, not \"" + text + "\"";
+        return std::nullopt;
+      }
+      options.stuck[pin] = level == "1";
+    } else if (arg == "--no-reply")
+      options.tester.noReply = true;
+    else if (arg == "--late-reply") {
+      if (!value(text)) return std::nullopt;
+      if (!ToInt(text, options.tester.lateReplyMs) || options.tester.lateReplyMs < 0 ||
+          options.tester.lateReplyMs > 60000) {
+        error = "--late-reply takes milliseconds from 0 to 60000, not \"" + text + "\"";
+        return std::nullopt;
+      }
+    } else if (arg == "--wrong-length")
+      options.tester.wrongLength = true;
+    else if (arg == "--garbage")
+      options.tester.garbage = true;
+    else {
+      error = "unknown option \"" + arg + "\"";
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace vantorel::sim

@@ -1,0 +1,36 @@
+#pragma once
+
+// The command line of vantorel-tester-sim.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/TesterEngine.h"
+
+namespace vantorel::sim {
+
+struct TSimOptions {
+  std::string chip = "7400";
+  std::string package;    // empty: "DIP" + the chip's pin count
+  std::string tipdevice;  // empty: found beside the program or in the source tree
+  std::string chipsDir;   // empty: likewise
+  std::string portDir;    // empty: the port directory of the environment
+  std::string linkName;   // empty: vtester-<pid>
+  bool pacing = true;
+  bool trace = false;
+  std::string traceFile;      // empty: the trace goes to stderr
+  std::map<int, bool> stuck;  // chip pin -> level
+  TTesterOptions tester;
+  bool help = false;
+};
+
+// Parses the arguments after the program name. Nothing when they are wrong; error says why.
+std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string> &args,
+                                           std::string &error);
+
+// The usage text of --help.
+std::string SimUsage();
+
+}  // namespace vantorel::sim

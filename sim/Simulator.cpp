@@ -1,0 +1,245 @@
+#include "sim/Simulator.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+
+#include "platform/PortDirectory.h"
+#include "platform/System.h"
+#include "sim/LinePacer.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/TesterEngine.h"
+
+#ifndef VANTOREL_SOURCE_DATA_DIR
+#define VANTOREL_SOURCE_DATA_DIR ""
+#endif
+
+namespace vantorel::sim {
+
+namespace {
+
+bool Exists(const std::string &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+volatile sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int signal) {
+  gStopSignal = signal;
+}
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Where the trace and the notes go, each line stamped with the time since the start.
+class TLogSink {
+ public:
+  TLogSink(std::ostream &err, bool trace, std::ofstream *file)
+      : err_(err), trace_(trace), file_(file), start_(NowUs()) {}
+
+  void Trace(const std::string &line) {
+    if (trace_) Write(file_ ? *file_ : err_, line);
+  }
+  // Notes (conflicts, power) always reach stderr, and the trace file too when there is one.
+  void Note(const std::string &line) {
+    Write(err_, line);
+    if (trace_ && file_) Write(*file_, line);
+  }
+
+ private:
+  void Write(std::ostream &to, const std::string &line) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%10.3f] ", static_cast<double>(NowUs() - start_) / 1000.0);
+    to << stamp << line << '\n';
+    to.flush();
+  }
+  std::ostream &err_;
+  bool trace_;
+  std::ofstream *file_;
+  int64_t start_;
+};
+
+std::string PrintableByte(uint8_t byte) {
+  std::string text = HexByte(byte);
+  if (byte >= 0x20 && byte < 0x7F) text += std::string("  '") + static_cast<char>(byte) + "'";
+  return text;
+}
+
+// Blocks SIGINT, SIGTERM and SIGHUP outside the wait, so a signal can only land inside ppoll.
+void InstallStopSignals(sigset_t &waitMask) {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(s, &action, nullptr);
+    sigaddset(&stops, s);
+  }
+  sigprocmask(SIG_BLOCK, &stops, &waitMask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, s);
+}
+
+// The loop: bytes in go to the engine, its replies leave through the pacer when due.
+void Serve(int master, TTesterEngine &engine, TLinePacer &pacer, TLogSink &log,
+           const sigset_t &waitMask) {
+  while (gStopSignal == 0) {
+    pollfd fd{master, POLLIN, 0};
+    timespec timeout{};
+    timespec *wait = nullptr;
+    if (int64_t due = pacer.NextDueUs(); due >= 0) {
+      int64_t left = std::max<int64_t>(0, due - NowUs());
+      timeout.tv_sec = left / 1'000'000;
+      timeout.tv_nsec = (left % 1'000'000) * 1000;
+      wait = &timeout;
+    }
+    int ready = ::ppoll(&fd, 1, wait, &waitMask);
+    if (ready < 0 && errno != EINTR) {
+      log.Note(std::string("poll failed: ") + std::strerror(errno));
+      return;
+    }
+    if (ready > 0 && (fd.revents & POLLIN)) {
+      uint8_t buffer[256];
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      for (ssize_t i = 0; i < n; ++i) {
+        TReply reply = engine.Receive(buffer[i]);
+        if (!reply.bytes.empty()) pacer.Queue(reply.bytes, NowUs(), reply.delayMs);
+      }
+    } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR))) {
+      // The slave is held open, so this should not come; if it does, do not spin on it.
+      ::ppoll(nullptr, 0, nullptr, &waitMask);
+    }
+    std::string due = pacer.TakeDue(NowUs());
+    if (due.empty()) continue;
+    ssize_t written = ::write(master, due.data(), due.size());
+    size_t sent = written > 0 ? static_cast<size_t>(written) : 0;
+    for (size_t i = 0; i < sent; ++i)
+      log.Trace("tx " + PrintableByte(static_cast<uint8_t>(due[i])));
+    if (sent < due.size())
+      log.Note("dropped " + std::to_string(due.size() - sent) +
+               " reply bytes: the port's queue is full");
+  }
+}
+
+}  // namespace
+
+std::string FindDataPath(const std::string &relative) {
+  const std::string candidates[] = {ProgramHomeDir() + relative,
+                                    ProgramHomeDir() + "data/" + relative,
+                                    std::string(VANTOREL_SOURCE_DATA_DIR) + relative};
+  for (const std::string &path : candidates)
+    if (Exists(path)) return path;
+  return candidates[2];
+}
+
+std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::TLog &log,
+                                    std::string &error) {
+  std::string chipsDir = options.chipsDir.empty() ? FindDataPath("chips/") : options.chipsDir;
+  if (!chipsDir.empty() && chipsDir.back() != '/') chipsDir += '/';
+  std::optional<TChipModel> model = TChipModel::Load(chipsDir, options.chip, error);
+  if (!model) return std::nullopt;
+
+  std::string table = options.tipdevice.empty() ? FindDataPath("tipdevice.ini") : options.tipdevice;
+  std::string testerName = options.tester.oldModel ? kOldModelName : options.tester.name;
+  auto packages = LoadDevicePackages(table, testerName, error);
+  if (!packages) return std::nullopt;
+  std::string packageName =
+      options.package.empty() ? "DIP" + std::to_string(model->PinCount()) : options.package;
+  const TPackage *package = nullptr;
+  for (const TPackage &p : *packages)
+    if (p.name == packageName) {
+      package = &p;
+      break;
+    }
+  if (package == nullptr) {
+    error = "the tester \"" + testerName + "\" has no package " + packageName + " in " + table;
+    return std::nullopt;
+  }
+  if (package->pinCount < model->PinCount()) {
+    error = "chip " + model->Name() + " has " + std::to_string(model->PinCount()) +
+            " pins; package " + packageName + " only " + std::to_string(package->pinCount);
+    return std::nullopt;
+  }
+  for (const auto &[pin, level] : options.stuck)
+    if (pin > model->PinCount()) {
+      error = "--stuck " + std::to_string(pin) + ": chip " + model->Name() + " has " +
+              std::to_string(model->PinCount()) + " pins";
+      return std::nullopt;
+    }
+
+  TSimBench bench;
+  bench.model = std::make_unique<TChipModel>(std::move(*model));
+  bench.package = *package;
+  bench.socket =
+      std::make_unique<TSocket>(*bench.model, bench.package.pinCount, bench.package.route, log);
+  for (const auto &[pin, level] : options.stuck) bench.socket->SetStuck(pin, level);
+  return bench;
+}
+
+int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &err) {
+  std::ofstream traceFile;
+  if (!options.traceFile.empty()) {
+    traceFile.open(options.traceFile, std::ios::app);
+    if (!traceFile) {
+      err << "vantorel-tester-sim: cannot write " << options.traceFile << ": "
+          << std::strerror(errno) << '\n';
+      return 1;
+    }
+  }
+  TLogSink log(err, options.trace, traceFile.is_open() ? &traceFile : nullptr);
+
+  std::string error;
+  std::optional<TSimBench> bench = BuildBench(
+      options, [&log](const std::string &line) { log.Note(line); }, error);
+  if (!bench) {
+    err << "vantorel-tester-sim: " << error << '\n';
+    return 1;
+  }
+  TTesterEngine engine(*bench->socket, options.tester,
+                       [&log](const std::string &line) { log.Trace(line); });
+  TLinePacer pacer(options.pacing ? kByteTimeUs9600 : 0);
+
+  std::optional<TPseudoTerminal> pty = TPseudoTerminal::Open(error);
+  if (!pty) {
+    err << "vantorel-tester-sim: " << error << '\n';
+    return 1;
+  }
+  std::string dir = options.portDir.empty() ? PortDirectoryPath() : options.portDir;
+  if (TPortDirectoryStatus status = PreparePortDirectory(dir); !status.Ok) {
+    err << "vantorel-tester-sim: " << status.Text << '\n';
+    return 1;
+  }
+  std::string linkName =
+      options.linkName.empty() ? "vtester-" + std::to_string(::getpid()) : options.linkName;
+
+  sigset_t waitMask;
+  InstallStopSignals(waitMask);
+  std::optional<TPortLink> link = TPortLink::Create(dir, linkName, pty->SlavePath(), error);
+  if (!link) {
+    err << "vantorel-tester-sim: " << error << '\n';
+    return 1;
+  }
+  log.Trace("tester \"" + engine.Name() + "\", chip " + bench->model->Name() + " in " +
+            bench->package.name + " (" + std::to_string(bench->socket->ByteCount()) +
+            "-byte bit strings), port " + link->Path() + " -> " + pty->SlavePath());
+  out << link->Path() << std::endl;
+
+  Serve(pty->MasterFd(), engine, pacer, log, waitMask);
+  log.Trace("stopped by signal " + std::to_string(gStopSignal));
+  return 0;
+}
+
+}  // namespace vantorel::sim

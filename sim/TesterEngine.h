@@ -1,0 +1,79 @@
+#pragma once
+
+// The tester's side of the wire protocol, fed one received byte at a time and free of any
+// port, clock or sleep: it answers with the bytes to send and how long to hold them back.
+//
+// Commands (every other byte is ignored):
+//   10  greeting      current model: "zelkovar"; the older model ignores it
+//    1  name request  current model: its name; older model: "tolk5"
+//    2  reset         every pin read, every pull-up off; no reply
+//    4  directions    followed by a bit string of ByteCount bytes; no reply
+//    3  levels        followed by a bit string of ByteCount bytes; no reply
+//    5  read pins     a bit string of ByteCount bytes
+// Faults touch only the reply to 5, so discovery still finds a faulty tester.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "sim/Socket.h"
+
+namespace vantorel::sim {
+
+inline constexpr char kGreetingReply[] = "zelkovar";
+inline constexpr char kOldModelName[] = "tolk5";
+inline constexpr char kDefaultTesterName[] = "vtester";
+
+enum : uint8_t {
+  kCmdName = 1,
+  kCmdReset = 2,
+  kCmdLevels = 3,
+  kCmdDirections = 4,
+  kCmdReadPins = 5,
+  kCmdGreeting = 10,
+};
+
+struct TTesterOptions {
+  bool oldModel = false;
+  std::string name = kDefaultTesterName;  // the current model's answer to the name request
+  bool noReply = false;                   // 5 gets no answer
+  int lateReplyMs = 0;                    // the answer to 5 leaves this much later
+  bool wrongLength = false;               // the answer to 5 carries one byte too many
+  bool garbage = false;  // every byte of the answer to 5 is corrupted (same length)
+};
+
+struct TReply {
+  std::string bytes;  // empty: nothing to send
+  int delayMs = 0;    // hold the first byte back this long
+};
+
+class TTesterEngine {
+ public:
+  using TTrace = std::function<void(const std::string &)>;
+
+  TTesterEngine(TSocket &socket, TTesterOptions options, TTrace trace = {});
+
+  // Takes one received byte; returns what to send in answer (often nothing).
+  TReply Receive(uint8_t byte);
+
+  // The name the tester gives to the name request.
+  const std::string &Name() const;
+
+ private:
+  TReply Command(uint8_t byte);
+  TReply PinReply();
+  void Trace(const std::string &line) const;
+
+  TSocket &socket_;
+  TTesterOptions options_;
+  TTrace trace_;
+  uint8_t pending_ = 0;  // 3 or 4 while its bit string is being received
+  std::string payload_;
+  uint32_t noise_ = 0x2545F491u;  // state of the garbage fault's generator
+};
+
+// Readable forms for traces: "0x0A" and a bit string as "00000001 10000000" (bit 1 leftmost).
+std::string HexByte(uint8_t byte);
+std::string BitsText(const std::string &bits);
+
+}  // namespace vantorel::sim
