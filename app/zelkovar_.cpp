@@ -1,0 +1,620 @@
+#include "app/zelkovar_.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <array>
+#include <vector>
+
+#include "platform/System.h"
+#include "platform/qt/QtMemo.h"
+
+// The window's images live in a static library: make sure the linker keeps them.
+static void InitVantorelResources() {
+  Q_INIT_RESOURCE(vantorel);
+}
+
+namespace vantorel {
+namespace {
+
+using Item = QAction *TZelkovarform::*;
+using Menu = QMenu *TZelkovarform::*;
+using Bar = QToolBar *TZelkovarform::*;
+using Button = QToolButton *TZelkovarform::*;
+
+constexpr int kNotCheckable = -1;
+
+struct TMenuItemRow {
+  Item item;  // nullptr: a separator
+  const char *name;
+  const char *caption;
+  bool enabled;
+  int checked;  // kNotCheckable, 0 or 1
+};
+
+struct TMenuRow {
+  Menu menu;
+  const char *name;
+  const char *caption;
+  bool enabled;
+  std::vector<TMenuItemRow> items;
+};
+
+using Z = TZelkovarform;
+
+// MainMenu1 as the form describes it, with the state of every item at start.
+const std::vector<TMenuRow> &MenuRows() {
+  static const std::vector<TMenuRow> rows = {
+      {&Z::Mfile,
+       "Mfile",
+       "Файл",
+       true,
+       {{&Z::FileCreate, "FileCreate", "Создать файл (клавиша \"Ctrl+N\")", true, kNotCheckable},
+        {&Z::FileOpen, "FileOpen", "Открыть файл (клавиша \"Ctrl+O\")", true, kNotCheckable},
+        {&Z::FileSave, "FileSave", "Сохранить файл (клавиша \"Ctrl+S\")", false, kNotCheckable},
+        {nullptr, "sep1", "", false, kNotCheckable},
+        {&Z::ExitProgram, "ExitProgram", "Выход (клавиша \"Ctrl+Q\")", true, kNotCheckable}}},
+      {&Z::MEdit,
+       "MEdit",
+       "Редактирование",
+       true,
+       {{&Z::EditNamePins, "EditNamePins", "Редактировать имена выводов", false, kNotCheckable},
+        {&Z::EditInsInfa, "EditInsInfa", "Добавить шаг теста (клавиша \"+\")", false,
+         kNotCheckable},
+        {&Z::EditDelInfa, "EditDelInfa", "Удалить шаг теста (клавиша \"-\")", false, kNotCheckable},
+        {&Z::EditInsDelConfa, "EditInsDelConfa",
+         "Добавить/удалить перназначение выводов (клавиша \"@\")", false, kNotCheckable},
+        {&Z::EditSet1, "EditSet1", "Установить \"1\" (клавиша \"1\")", false, kNotCheckable},
+        {&Z::EditSet0, "EditSet0", "Установить \"0\" (клавиша \"0\")", false, kNotCheckable},
+        {&Z::EditSetNA, "EditSetNA", "Установить \"NA\" (клавиша \"x\")", false, kNotCheckable},
+        {&Z::EditResistor, "EditResistor", "Установить/сбросить подт. резистор (клавиша \"r\")",
+         false, kNotCheckable}}},
+      {&Z::MRejim,
+       "MRejim",
+       "Режим",
+       true,
+       {{&Z::RejimEdit, "RejimEdit", "Режим редактирования  (клавиша \"e\")", false, kNotCheckable},
+        {&Z::RejimTest, "RejimTest", "Режим тестирования (клавиша \"t\")", false, kNotCheckable}}},
+      {&Z::MTest,
+       "MTest",
+       "Тестирование",
+       true,
+       {{&Z::TestRunOnce, "TestRunOnce", "Выполнить текущий шаг (клавиша \"o\")", false,
+         kNotCheckable},
+        {&Z::TestRunAll, "TestRunAll", "Выполнить все шаги (клавиша \"s\")", false, kNotCheckable},
+        {&Z::TestPause, "TestPause", "Пауза (клавиша \"p\")", false, kNotCheckable},
+        {&Z::TestStop, "TestStop", "Остановить тест (клавиша \"s\")", false, kNotCheckable},
+        {&Z::TestSetInterval, "TestSetInterval",
+         "Установить интервал выполнения шагов (клавиша \"i\")", false, kNotCheckable},
+        {&Z::TestClearResult, "TestClearResult", "Сбросить результаты теста (клавиша \"c\")", false,
+         kNotCheckable}}},
+      {&Z::MOptions,
+       "MOptions",
+       "Настройки",
+       false,
+       {{&Z::OptionColors, "OptionColors", "Редактировать цветовые схемы", false, kNotCheckable}}},
+      {&Z::MStyle,
+       "MStyle",
+       "Вид",
+       true,
+       {{&Z::StyleShowFilePanel, "StyleShowFilePanel", "Панель для работы с файлом", true, 1},
+        {&Z::StyleShowTestPanel, "StyleShowTestPanel", "Панель для режима тестирования", true, 1},
+        {&Z::StyleShowRejimPanel, "StyleShowRejimPanel", "Панель для переключения режимов работы",
+         true, 1},
+        {&Z::StyleShowEditPanel, "StyleShowEditPanel", "Панель редактирования", true, 1},
+        {nullptr, "N1", "", true, kNotCheckable},
+        {&Z::StyleShowAll, "StyleShowAll", "Показать все панели (клавиша \"[\")", true,
+         kNotCheckable},
+        {&Z::StyleHideAll, "StyleHideAll", "Скрыть все панели (клавиша \"]\")", true,
+         kNotCheckable},
+        {nullptr, "sep2", "", false, kNotCheckable},
+        {&Z::StyleShowConsol, "StyleShowConsol", "Показывать окно консоли (клавиша \"k\")", true,
+         1},
+        {nullptr, "N2", "", true, kNotCheckable},
+        {&Z::StyleSizeMinus, "StyleSizeMinus", "Уменьшить маштаб (клавиша \"z\")", false,
+         kNotCheckable},
+        {&Z::StyleSizePlus, "StyleSizePlus", "Увеличить маштаб (клавиша \"a\")", false,
+         kNotCheckable},
+        {&Z::StyleSizeDefault, "StyleSizeDefault", "Маштаб по умолчанию (клавиша \"q\")", false,
+         kNotCheckable}}},
+      {&Z::MHelp,
+       "MHelp",
+       "Справка",
+       true,
+       {{&Z::HelpHelp, "HelpHelp", "Помощь", false, kNotCheckable},
+        {&Z::HelpAbout, "HelpAbout", "О программе", true, kNotCheckable}}},
+  };
+  return rows;
+}
+
+// PMenu: one button per submenu; a row without a menu is a separator.
+struct TMenuButtonRow {
+  Button button;
+  const char *name;
+  Menu menu;
+};
+
+const std::vector<TMenuButtonRow> &MenuButtonRows() {
+  static const std::vector<TMenuButtonRow> rows = {
+      {&Z::PMFile, "PMFile", &Z::Mfile},          {nullptr, "ToolButton5", nullptr},
+      {&Z::PMEdit, "PMEdit", &Z::MEdit},          {&Z::PMRejim, "PMRejim", &Z::MRejim},
+      {&Z::PMTest, "PMTest", &Z::MTest},          {nullptr, "ToolButton1", nullptr},
+      {&Z::PMOptions, "PMOptions", &Z::MOptions}, {&Z::PMStyle, "PMStyle", &Z::MStyle},
+      {nullptr, "ToolButton2", nullptr},          {&Z::PMHelp, "PMHelp", &Z::MHelp},
+  };
+  return rows;
+}
+
+struct TBarRow {
+  Bar bar;
+  const char *name;
+  const char *caption;
+};
+
+// The command bars of the second row, left to right.
+const std::array<TBarRow, 4> kCommandBars = {{
+    {&Z::PanelFile, "PanelFile", "Панель файл"},
+    {&Z::PanelEdit, "PanelEdit", "Панель Редактирования"},
+    {&Z::PanelRejim, "PanelRejim", "PanelRejim"},
+    {&Z::PanelTest, "PanelTest", "Панель тестирования"},
+}};
+
+struct TCommandButtonRow {
+  Bar bar;
+  Button button;
+  const char *name;
+  Item item;
+  int image;
+  const char *tooltip;  // nullptr: the item's caption
+};
+
+// Each command button, in its bar's order, with the menu item it stands for.
+const std::vector<TCommandButtonRow> &CommandButtonRows() {
+  static const std::vector<TCommandButtonRow> rows = {
+      {&Z::PanelFile, &Z::PFileCreate, "PFileCreate", &Z::FileCreate, 0, nullptr},
+      {&Z::PanelFile, &Z::PFileOpen, "PFileOpen", &Z::FileOpen, 1, nullptr},
+      {&Z::PanelFile, &Z::PFileSave, "PFileSave", &Z::FileSave, 2, nullptr},
+      {&Z::PanelRejim, &Z::PRejimEdit, "PRejimEdit", &Z::RejimEdit, 11, nullptr},
+      {&Z::PanelRejim, &Z::PRejimTest, "PRejimTest", &Z::RejimTest, 12, nullptr},
+      {&Z::PanelEdit, &Z::PEditNamePins, "PEditNamePins", &Z::EditNamePins, 3, nullptr},
+      {&Z::PanelEdit, &Z::PEditInsInfa, "PEditInsInfa", &Z::EditInsInfa, 4, nullptr},
+      {&Z::PanelEdit, &Z::PEditDelInfa, "PEditDelInfa", &Z::EditDelInfa, 5, nullptr},
+      {&Z::PanelEdit, &Z::PEditInsDelConfa, "PEditInsDelConfa", &Z::EditInsDelConfa, 6, nullptr},
+      {&Z::PanelEdit, &Z::PEditSet1, "PEditSet1", &Z::EditSet1, 7,
+       "Установить \"1\" (Клавиша \"1\")"},
+      {&Z::PanelEdit, &Z::PEditSet0, "PEditSet0", &Z::EditSet0, 8, nullptr},
+      {&Z::PanelEdit, &Z::PEditSetNA, "PEditSetNA", &Z::EditSetNA, 9,
+       "Установить \"неопределённость\" (клавиша \"x\")"},
+      {&Z::PanelEdit, &Z::PEditResistor, "PEditResistor", &Z::EditResistor, 10,
+       "Установить/сбросить подт. резистор (клавиша \"R\")"},
+      {&Z::PanelTest, &Z::PTestRunOnce, "PTestRunOnce", &Z::TestRunOnce, 13,
+       "Выполнить текущий шаг  (клавиша \"o\")"},
+      {&Z::PanelTest, &Z::PTestSetInterval, "PTestSetInterval", &Z::TestSetInterval, 14,
+       "Установить интервал выполнения шагов"},
+      {&Z::PanelTest, &Z::PTestRunAll, "PTestRunAll", &Z::TestRunAll, 15, nullptr},
+      {&Z::PanelTest, &Z::PTestPause, "PTestPause", &Z::TestPause, 16, nullptr},
+      {&Z::PanelTest, &Z::PTestStop, "PTestStop", &Z::TestStop, 17, nullptr},
+      {&Z::PanelTest, &Z::PTestClearResult, "PTestClearResult", &Z::TestClearResult, 18, nullptr},
+  };
+  return rows;
+}
+
+// ImageList1, by index.
+constexpr std::array<const char *, 19> kImages = {
+    "00-file-create",   "01-file-open",     "02-file-save",          "03-edit-name-pins",
+    "04-edit-ins-infa", "05-edit-del-infa", "06-edit-ins-del-confa", "07-edit-set1",
+    "08-edit-set0",     "09-edit-set-na",   "10-edit-resistor",      "11-rejim-edit",
+    "12-rejim-test",    "13-test-run-once", "14-test-set-interval",  "15-test-run-all",
+    "16-test-pause",    "17-test-stop",     "18-test-clear-result",
+};
+
+constexpr int kImageSize = 32;
+
+// Rendered here rather than through the icon plugin, so that the images never depend on which
+// Qt plugins the machine has.
+QPixmap RenderImage(const QString &name, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer(QStringLiteral(":/images/%1.svg").arg(name));
+  QPainter painter(&pixmap);
+  renderer.render(&painter);
+  return pixmap;
+}
+
+QIcon ImageIcon(int index) {
+  QIcon icon(
+      RenderImage(QString::fromLatin1(kImages[static_cast<std::size_t>(index)]), kImageSize));
+  return icon;
+}
+
+QString Text(const char *utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+// The console's frame, keeping its close button at the top right corner.
+class TConsolBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+  QWidget *CloseButton = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent *event) override {
+    QGroupBox::resizeEvent(event);
+    if (CloseButton) CloseButton->move(width() - CloseButton->width() - 2, 2);
+  }
+};
+
+QColor ColorOfBgr(unsigned bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+constexpr unsigned kConsolBoxColor = 0x00F0E7DD;
+constexpr unsigned kConsolMemoColor = 0x00FBEEE6;
+constexpr int kConsolBoxHeight = 119;
+constexpr int kStatusBarHeight = 19;
+
+}  // namespace
+
+TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), dialogs_(dialogs) {
+  InitVantorelResources();
+  setObjectName(QStringLiteral("Zelkovarform"));
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+  font.setPixelSize(11);
+  setFont(font);
+  setWindowIcon(QIcon(RenderImage(QStringLiteral("vantorel"), kImageSize)));
+  // The bands are shown and hidden through the View menu only, which keeps its checks true.
+  setContextMenuPolicy(Qt::PreventContextMenu);
+
+  BuildMenu();
+  BuildMenuBar();
+  BuildCommandBars();
+  BuildClientArea();
+  BuildStatusBar();
+  ConnectCommands();
+
+  resize(799, 583);
+  if (const QScreen *screen = this->screen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+
+  HomeDir = ProgramHomeDir();
+  MakeConsol();
+  StyleShowConsol->setChecked(false);
+  Consol->WriteLine("Домашний каталог: \"" + HomeDir + "\".");
+  FormCreate();
+}
+
+TZelkovarform::~TZelkovarform() {
+  // The console goes before the widgets: it writes into ConsolMemo and hides ConsolBox.
+  Consol.reset();
+}
+
+void TZelkovarform::BuildMenu() {
+  for (const TMenuRow &menuRow : MenuRows()) {
+    QMenu *menu = new QMenu(Text(menuRow.caption), this);
+    menu->setObjectName(QString::fromLatin1(menuRow.name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(menuRow.name));
+    menu->menuAction()->setEnabled(menuRow.enabled);
+    this->*menuRow.menu = menu;
+    for (const TMenuItemRow &row : menuRow.items) {
+      QAction *action = row.item ? menu->addAction(Text(row.caption)) : menu->addSeparator();
+      action->setObjectName(QString::fromLatin1(row.name));
+      action->setEnabled(row.enabled);
+      if (row.checked != kNotCheckable) {
+        action->setCheckable(true);
+        action->setChecked(row.checked == 1);
+      }
+      if (row.item) this->*row.item = action;
+    }
+  }
+}
+
+void TZelkovarform::BuildMenuBar() {
+  PMenu = new QToolBar(Text("Меню"), this);
+  PMenu->setObjectName(QStringLiteral("PMenu"));
+  PMenu->setMovable(false);
+  PMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // The buttons act as a menu bar: no drop-down arrows beside their captions.
+  PMenu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+  addToolBar(Qt::TopToolBarArea, PMenu);
+  for (const TMenuButtonRow &row : MenuButtonRows()) {
+    if (!row.button) {
+      QAction *separator = PMenu->addSeparator();
+      separator->setObjectName(QString::fromLatin1(row.name));
+      if (QWidget *widget = PMenu->widgetForAction(separator)) widget->setFixedWidth(12);
+      continue;
+    }
+    QMenu *menu = this->*row.menu;
+    auto *button = new QToolButton(PMenu);
+    button->setObjectName(QString::fromLatin1(row.name));
+    button->setText(menu->title());
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumWidth(92);  // wider where a caption needs it in the fonts at hand
+    button->setFixedHeight(21);
+    button->setEnabled(menu->menuAction()->isEnabled());
+    PMenu->addWidget(button);
+    this->*row.button = button;
+  }
+}
+
+void TZelkovarform::BuildCommandBars() {
+  addToolBarBreak(Qt::TopToolBarArea);
+  for (const TBarRow &row : kCommandBars) {
+    auto *bar = new QToolBar(Text(row.caption), this);
+    bar->setObjectName(QString::fromLatin1(row.name));
+    bar->setMovable(false);
+    bar->layout()->setSpacing(0);
+    bar->setIconSize(QSize(kImageSize, kImageSize));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, bar);
+    this->*row.bar = bar;
+  }
+  for (const TCommandButtonRow &row : CommandButtonRows()) {
+    QAction *item = this->*row.item;
+    QToolBar *bar = this->*row.bar;
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(row.name));
+    button->setText(item->text());
+    button->setIcon(ImageIcon(row.image));
+    button->setIconSize(QSize(kImageSize, kImageSize));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFixedSize(39, 38);
+    button->setToolTip(row.tooltip ? Text(row.tooltip) : item->text());
+    button->setEnabled(item->isEnabled());
+    button->setFocusPolicy(Qt::NoFocus);
+    // A disabled item ignores the trigger, so the button can only do what its item may.
+    connect(button, &QToolButton::clicked, item, &QAction::trigger);
+    bar->addWidget(button);
+    this->*row.button = button;
+  }
+}
+
+void TZelkovarform::BuildClientArea() {
+  ClientArea = new QWidget(this);
+  ClientArea->setObjectName(QStringLiteral("ClientArea"));
+  auto *layout = new QVBoxLayout(ClientArea);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  // The grid's view sits in here; the slot keeps the console at the foot while it is hidden.
+  auto *gridHolder = new QWidget(ClientArea);
+  gridHolder->setObjectName(QStringLiteral("GridHolder"));
+  gridHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  GridSlot = new QVBoxLayout(gridHolder);
+  GridSlot->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(gridHolder, 1);
+
+  auto *box = new TConsolBox(Text("Диагностическая информация:"), ClientArea);
+  ConsolBox = box;
+  ConsolBox->setObjectName(QStringLiteral("ConsolBox"));
+  ConsolBox->setFixedHeight(kConsolBoxHeight);
+  ConsolBox->setAutoFillBackground(true);
+  QPalette boxPalette = ConsolBox->palette();
+  boxPalette.setColor(QPalette::Window, ColorOfBgr(kConsolBoxColor));
+  ConsolBox->setPalette(boxPalette);
+  auto *boxLayout = new QVBoxLayout(ConsolBox);
+  boxLayout->setContentsMargins(2, 2, 2, 2);
+
+  ConsolMemo = new TQtMemo(ConsolBox);
+  ConsolMemo->setObjectName(QStringLiteral("ConsolMemo"));
+  ConsolMemo->setFrameShape(QFrame::NoFrame);
+  QPalette memoPalette = ConsolMemo->palette();
+  memoPalette.setColor(QPalette::Base, ColorOfBgr(kConsolMemoColor));
+  ConsolMemo->setPalette(memoPalette);
+  boxLayout->addWidget(ConsolMemo);
+
+  Button1 = new QPushButton(QStringLiteral("x"), ConsolBox);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  QFont bold;
+  bold.setFamilies({QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+  bold.setPixelSize(11);
+  bold.setBold(true);
+  Button1->setFont(bold);
+  Button1->setFixedSize(18, 13);
+  Button1->setToolTip(Text("Скрыть окно консоли"));
+  Button1->setFocusPolicy(Qt::NoFocus);
+  Button1->raise();
+  box->CloseButton = Button1;
+  layout->addWidget(ConsolBox);
+
+  setCentralWidget(ClientArea);
+}
+
+void TZelkovarform::BuildStatusBar() {
+  QStatusBar *bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  bar->setFixedHeight(kStatusBarHeight);
+  bar->setSizeGripEnabled(true);
+  StatusPanel0 = new QLabel(Text("  версия  0.06"), bar);
+  StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+  StatusPanel0->setMinimumWidth(75);
+  StatusPanel1 = new QLabel(Text("  програма запущена.."), bar);
+  StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+  StatusPanel1->setMinimumWidth(50);
+  for (QLabel *panel : {StatusPanel0, StatusPanel1}) {
+    panel->setTextFormat(Qt::PlainText);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+  }
+  bar->addWidget(StatusPanel0);
+  bar->addWidget(StatusPanel1, 1);
+}
+
+void TZelkovarform::ConnectClick(QAction *item, void (TZelkovarform::*handler)()) {
+  connect(item, &QAction::triggered, this, [this, item, handler] {
+    // Qt flips a checkable item before it reports the click; the handlers decide the new state
+    // from the old one, as the user saw it.
+    if (item->isCheckable()) item->setChecked(!item->isChecked());
+    (this->*handler)();
+  });
+}
+
+void TZelkovarform::ConnectCommands() {
+  ConnectClick(ExitProgram, &TZelkovarform::ExitProgramClick);
+  ConnectClick(HelpAbout, &TZelkovarform::HelpAboutClick);
+  ConnectClick(StyleShowFilePanel, &TZelkovarform::StyleShowFilePanelClick);
+  ConnectClick(StyleShowEditPanel, &TZelkovarform::StyleShowEditPanelClick);
+  ConnectClick(StyleShowRejimPanel, &TZelkovarform::StyleShowRejimPanelClick);
+  ConnectClick(StyleShowTestPanel, &TZelkovarform::StyleShowTestPanelClick);
+  ConnectClick(StyleShowConsol, &TZelkovarform::StyleShowConsolClick);
+  ConnectClick(StyleShowAll, &TZelkovarform::StyleShowAllClick);
+  ConnectClick(StyleHideAll, &TZelkovarform::StyleHideAllClick);
+  connect(Button1, &QPushButton::clicked, this, &TZelkovarform::Button1Click);
+}
+
+void TZelkovarform::MakeConsol() {
+  Consol = std::make_unique<TConsol>();
+  Consol->AttachMemo(ConsolMemo);
+  Consol->Box = [box = ConsolBox](bool visible) { box->setVisible(visible); };
+  Consol->SetEnabled(true);
+  Consol->Clear();
+  Consol->SetVisible(false);
+}
+
+void TZelkovarform::FormCreate() {
+  SetFileCaption(" ");
+}
+
+void TZelkovarform::SetFileCaption(const std::string &text) {
+  setWindowTitle(QString::fromUtf8(kCaptionPrefix) + QString::fromStdString(text));
+}
+
+void TZelkovarform::ModifiedChanged(bool modified) {
+  const QString mark = QString::fromLatin1(kModifiedMark);
+  QString caption = windowTitle();
+  if (modified) {
+    if (!caption.contains(mark)) setWindowTitle(caption + mark);
+  } else if (caption.contains(mark)) {
+    caption.chop(mark.size());
+    setWindowTitle(caption);
+  }
+}
+
+void TZelkovarform::FormCloseQuery(bool &canClose) {
+  canClose = true;
+}
+
+void TZelkovarform::closeEvent(QCloseEvent *event) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (canClose) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TZelkovarform::ExitProgramClick() {
+  close();
+}
+
+void TZelkovarform::HelpAboutClick() {
+  dialogs_.ShowMessage(
+      "Программа для тестирования ИМС\r\n"
+      "      Версия 0.06 от 16.03.2009\r\n"
+      "Для учебной лаборатории цифровой схемотехники");
+}
+
+void TZelkovarform::Button1Click() {
+  StyleShowConsolClick();
+}
+
+void TZelkovarform::TogglePanel(QAction *item, QToolBar *panel) {
+  const bool shown = !item->isChecked();
+  panel->setVisible(shown);
+  item->setChecked(shown);
+}
+
+void TZelkovarform::StyleShowFilePanelClick() {
+  TogglePanel(StyleShowFilePanel, PanelFile);
+}
+void TZelkovarform::StyleShowEditPanelClick() {
+  TogglePanel(StyleShowEditPanel, PanelEdit);
+}
+void TZelkovarform::StyleShowRejimPanelClick() {
+  TogglePanel(StyleShowRejimPanel, PanelRejim);
+}
+void TZelkovarform::StyleShowTestPanelClick() {
+  TogglePanel(StyleShowTestPanel, PanelTest);
+}
+
+void TZelkovarform::StyleShowConsolClick() {
+  const bool shown = !StyleShowConsol->isChecked();
+  Consol->SetVisible(shown);
+  StyleShowConsol->setChecked(shown);
+}
+
+void TZelkovarform::SetPanelsShown(bool shown) {
+  for (QToolBar *panel : {PanelFile, PanelRejim, PanelEdit, PanelTest}) panel->setVisible(shown);
+  Consol->SetVisible(shown);
+  for (QAction *item : {StyleShowFilePanel, StyleShowRejimPanel, StyleShowEditPanel,
+                        StyleShowTestPanel, StyleShowConsol}) {
+    item->setChecked(shown);
+  }
+}
+
+void TZelkovarform::StyleShowAllClick() {
+  SetPanelsShown(true);
+}
+void TZelkovarform::StyleHideAllClick() {
+  SetPanelsShown(false);
+}
+
+void TZelkovarform::SetModeCommands(bool editMode) {
+  RejimEdit->setEnabled(!editMode);
+  PRejimEdit->setEnabled(!editMode);
+  RejimTest->setEnabled(editMode);
+  PRejimTest->setEnabled(editMode);
+  SetEditCommandsEnabled(editMode);
+  SetTestCommandsEnabled(!editMode);
+}
+
+void TZelkovarform::SetEditCommandsEnabled(bool on) {
+  for (QAction *item : {EditNamePins, EditInsInfa, EditDelInfa, EditInsDelConfa, EditSet1, EditSet0,
+                        EditSetNA, EditResistor}) {
+    item->setEnabled(on);
+  }
+  for (QToolButton *button : {PEditNamePins, PEditInsInfa, PEditDelInfa, PEditInsDelConfa,
+                              PEditSet1, PEditSet0, PEditSetNA, PEditResistor}) {
+    button->setEnabled(on);
+  }
+}
+
+void TZelkovarform::SetTestCommandsEnabled(bool on) {
+  // Pause goes with the other run commands, so that it can be clicked while a run is going.
+  for (QAction *item : {TestRunOnce, TestRunAll, TestPause, TestStop, TestSetInterval}) {
+    item->setEnabled(on);
+  }
+  TestClearResult->setEnabled(true);
+  for (QToolButton *button : {PTestRunOnce, PTestRunAll, PTestPause, PTestStop, PTestSetInterval}) {
+    button->setEnabled(on);
+  }
+  PTestClearResult->setEnabled(true);
+}
+
+void TZelkovarform::SetStatusText(int panel, const std::string &text) {
+  if (panel == 0) StatusPanel0->setText(QString::fromStdString(text));
+  if (panel == 1) StatusPanel1->setText(QString::fromStdString(text));
+}
+
+std::string TZelkovarform::StatusText(int panel) const {
+  if (panel == 0) return StatusPanel0->text().toStdString();
+  if (panel == 1) return StatusPanel1->text().toStdString();
+  return {};
+}
+
+}  // namespace vantorel

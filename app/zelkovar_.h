@@ -1,0 +1,143 @@
+#pragma once
+
+// The main window: its menu (shown as the menu tool bar PMenu), the four command bars, the
+// client area for the test-program grid, the diagnostic console and the status bar; the caption
+// rules, Exit, About, the view commands and which commands each mode enables.
+//
+// Components keep their form names, both as members and as object names, so that tests and the
+// command units find them: the menu item `FileSave` is the QAction named "FileSave", its tool
+// button the QToolButton named "PFileSave". Menu items carry no Qt shortcuts: the keys named in
+// their captions belong to the window's key handlers.
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "common/OrbelUnitConsol.h"
+#include "platform/Dialogs.h"
+
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vantorel {
+
+class TQtMemo;
+
+class TZelkovarform : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds and wires the window (HomeDir, console, start caption); every modal box it shows goes
+  // through dialogs, which must outlive the window.
+  explicit TZelkovarform(TDialogs &dialogs, QWidget *parent = nullptr);
+  ~TZelkovarform() override;
+
+  // The caption's fixed part; SetFileCaption appends its text to it.
+  static constexpr const char *kCaptionPrefix = "Vantorel v0.06     ";
+  // What a caption gets while the program has unsaved changes.
+  static constexpr const char *kModifiedMark = " (*)";
+
+  // --- own fields ---
+  std::string HomeDir;  // the program's directory, ending in '/'
+  std::unique_ptr<TConsol> Consol;
+
+  // --- the menu (its submenus are presented by PMenu) ---
+  QMenu *Mfile = nullptr, *MEdit = nullptr, *MRejim = nullptr, *MTest = nullptr,
+        *MOptions = nullptr, *MStyle = nullptr, *MHelp = nullptr;
+  QAction *FileCreate = nullptr, *FileOpen = nullptr, *FileSave = nullptr, *ExitProgram = nullptr;
+  QAction *EditNamePins = nullptr, *EditInsInfa = nullptr, *EditDelInfa = nullptr,
+          *EditInsDelConfa = nullptr, *EditSet1 = nullptr, *EditSet0 = nullptr,
+          *EditSetNA = nullptr, *EditResistor = nullptr;
+  QAction *RejimEdit = nullptr, *RejimTest = nullptr;
+  QAction *TestRunOnce = nullptr, *TestRunAll = nullptr, *TestPause = nullptr, *TestStop = nullptr,
+          *TestSetInterval = nullptr, *TestClearResult = nullptr;
+  QAction *OptionColors = nullptr;
+  QAction *StyleShowFilePanel = nullptr, *StyleShowTestPanel = nullptr,
+          *StyleShowRejimPanel = nullptr, *StyleShowEditPanel = nullptr, *StyleShowAll = nullptr,
+          *StyleHideAll = nullptr, *StyleShowConsol = nullptr, *StyleSizeMinus = nullptr,
+          *StyleSizePlus = nullptr, *StyleSizeDefault = nullptr;
+  QAction *HelpHelp = nullptr, *HelpAbout = nullptr;
+
+  // --- the control bar's bands ---
+  QToolBar *PMenu = nullptr, *PanelFile = nullptr, *PanelEdit = nullptr, *PanelRejim = nullptr,
+           *PanelTest = nullptr;
+  QToolButton *PMFile = nullptr, *PMEdit = nullptr, *PMRejim = nullptr, *PMTest = nullptr,
+              *PMOptions = nullptr, *PMStyle = nullptr, *PMHelp = nullptr;
+  QToolButton *PFileCreate = nullptr, *PFileOpen = nullptr, *PFileSave = nullptr;
+  QToolButton *PRejimEdit = nullptr, *PRejimTest = nullptr;
+  QToolButton *PEditNamePins = nullptr, *PEditInsInfa = nullptr, *PEditDelInfa = nullptr,
+              *PEditInsDelConfa = nullptr, *PEditSet1 = nullptr, *PEditSet0 = nullptr,
+              *PEditSetNA = nullptr, *PEditResistor = nullptr;
+  QToolButton *PTestRunOnce = nullptr, *PTestSetInterval = nullptr, *PTestRunAll = nullptr,
+              *PTestPause = nullptr, *PTestStop = nullptr, *PTestClearResult = nullptr;
+
+  // --- client area, console, status bar ---
+  QWidget *ClientArea = nullptr;    // holds the grid's view above the console
+  QVBoxLayout *GridSlot = nullptr;  // the grid's view goes here and takes the space left
+  QGroupBox *ConsolBox = nullptr;
+  TQtMemo *ConsolMemo = nullptr;
+  QPushButton *Button1 = nullptr;  // the console's close button
+  QLabel *StatusPanel0 = nullptr, *StatusPanel1 = nullptr;
+
+  TDialogs &Dialogs() const { return dialogs_; }
+
+  // The window's creation event: the start caption.
+  void FormCreate();
+  // Caption := kCaptionPrefix + text.
+  void SetFileCaption(const std::string &text);
+  // The grid's OnModifiedChange: adds kModifiedMark once, or removes it.
+  void ModifiedChanged(bool modified);
+  // The close query: clears canClose to keep the window open. No program: it may close.
+  void FormCloseQuery(bool &canClose);
+
+  // Runs the close query (once) and, if allowed, closes the window, which ends the program.
+  void ExitProgramClick();
+  // The About box: three lines, plain, titled with the application name.
+  void HelpAboutClick();
+  void Button1Click();
+
+  // View commands.
+  void StyleShowFilePanelClick();
+  void StyleShowEditPanelClick();
+  void StyleShowRejimPanelClick();
+  void StyleShowTestPanelClick();
+  void StyleShowConsolClick();
+  void StyleShowAllClick();
+  void StyleHideAllClick();
+
+  // Command availability: editMode true for edit mode, false for test mode.
+  void SetModeCommands(bool editMode);
+  void SetEditCommandsEnabled(bool on);
+  void SetTestCommandsEnabled(bool on);
+
+  // Text of status bar panel 0 or 1 (UTF-8); other indexes: nothing / "".
+  void SetStatusText(int panel, const std::string &text);
+  std::string StatusText(int panel) const;
+
+  // Runs handler whenever item is clicked (menu or tool button). For a checkable item the
+  // handler sees the checked state as it was before the click, and sets it itself.
+  void ConnectClick(QAction *item, void (TZelkovarform::*handler)());
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void BuildMenu();
+  void BuildCommandBars();
+  void BuildMenuBar();
+  void BuildClientArea();
+  void BuildStatusBar();
+  void ConnectCommands();
+  void MakeConsol();
+  void TogglePanel(QAction *item, QToolBar *panel);
+  void SetPanelsShown(bool shown);
+
+  TDialogs &dialogs_;
+};
+
+}  // namespace vantorel
