@@ -1,0 +1,129 @@
+// vantorel-cli run: enters test mode as the window does, runs every step as its timed run does
+// (the same runner, timed by a plain timer loop), and sums the results up per step.
+
+#include <map>
+#include <ostream>
+
+#include "cli/TesterSession.h"
+#include "cli/Verbs.h"
+#include "device/DeviceZelkovarUnitRunner.h"
+#include "files/CFAFileUnit.h"
+#include "grid/ExtStrGrUnit.h"
+#include "platform/Dialogs.h"
+
+namespace vantorel::cli {
+namespace {
+
+const char kUsage[] = "usage: vantorel-cli run FILE.cfa [--home DIR] [--interval MS] [--save]\n";
+
+const char *LevelText(TLevel level) {
+  switch (level) {
+    case Level0:
+      return "0";
+    case Level1:
+      return "1";
+    default:
+      return "x";
+  }
+}
+
+// The failing pins of a step that answered: every driven pin must read back its level, every
+// read pin with an expected level that level. Empty when the step passed.
+std::string FailingPins(TExtStrGr &grid, const TStrGrLine &step) {
+  std::string text;
+  for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+    const TPinsData *cell = step.GetPin(pin - 1);
+    if (cell == nullptr) continue;
+    const bool driven = step.GetPinMode(pin) == ModeOut;
+    const TLevel given = driven ? cell->Stimulus : cell->Expected;
+    if (given == LevelX || cell->Result == given) continue;
+    text += text.empty() ? "" : "; ";
+    text += "pin " + std::to_string(pin) + " (" + grid.GetPinName(pin) + ") " +
+            (driven ? "driven " : "expected ") + LevelText(given) + ", read " +
+            LevelText(cell->Result);
+  }
+  return text;
+}
+
+// One line per step and a summary line; returns whether every step passed.
+bool ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered, std::ostream &out) {
+  int passed = 0;
+  int failed = 0;
+  for (int col = TTest::kFirstLineColumn; col < grid.ColCount(); ++col) {
+    const TStrGrLine *step = grid.GetLine(col);
+    if (step == nullptr || step->Kind != KindStep) continue;
+    const auto read = answered.find(step->Number);
+    std::string failure;
+    if (read == answered.end() || !read->second) {
+      failure = "no answer from the tester";
+    } else {
+      failure = FailingPins(grid, *step);
+    }
+    out << "step " << step->Number << ": " << (failure.empty() ? "passed" : "FAILED: " + failure)
+        << '\n';
+    ++(failure.empty() ? passed : failed);
+  }
+  out << passed + failed << " steps: " << passed << " passed, " << failed << " failed\n";
+  return failed == 0;
+}
+
+int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+  std::string error;
+  const auto options = ParseTesterOptions(args, true, error);
+  if (!options || options->Files.size() != 1) {
+    err << "vantorel-cli run: " << (options ? "give exactly one test file" : error) << '\n'
+        << kUsage;
+    return kExitUsage;
+  }
+  const std::string &path = options->Files.front();
+
+  TExtStrGr grid;
+  TScriptedDialogs dialogs;
+  TCFAFile file(dialogs);
+  file.Grid = &grid;
+  file.OnMessage = [&err](const std::string &text) { err << text << '\n'; };
+  if (!file.LoadFromFile(path)) {
+    if (!file.FileError().empty()) err << path << ": " << file.FileError() << '\n';
+    err << "vantorel-cli run: " << path << " was refused\n";
+    return kExitUsage;
+  }
+
+  TStreamConsole console(out);
+  const auto device = MakeDevice(console, options->HomeDir);
+  if (device->EnterTestMode(grid.PackageName) != TTestModeEntry::Ready) return kExitUsage;
+  grid.SetEditMode(false);
+
+  std::map<int, bool> answered;
+  {
+    auto timer = std::make_unique<TManualTimer>();
+    TManualTimer &loop = *timer;
+    TTest test(std::move(timer));
+    test.Device = device.get();
+    test.Grid = &grid;
+    test.OnMessage = console.Writer();
+    test.OnStepRead = [&answered](int number, bool ok) { answered[number] = ok; };
+    if (options->IntervalMs > 0) test.SetInterval(options->IntervalMs);
+    test.RunAll();
+    RunTimerLoop(loop);
+  }
+
+  const bool allPassed = ReportSteps(grid, answered, out);
+  if (options->Save && !file.SaveToFile(path)) {
+    err << "vantorel-cli run: cannot save " << path << ": " << file.FileError() << '\n';
+    return kExitUsage;
+  }
+  return allPassed ? kExitOk : kExitFailed;
+}
+
+const TVerbRegistration registration({
+    "run",
+    "run FILE.cfa [--home DIR] [--interval MS] [--save]",
+    "runs every step of the test program on the first tester found, as the window's timed run "
+    "does, and prints each step's result; --save stores the results in the file; exit 0 when "
+    "every step passed, 1 when any failed, 2 when the file was refused or test mode could not "
+    "start",
+    RunProgram,
+});
+
+}  // namespace
+}  // namespace vantorel::cli

@@ -1,0 +1,215 @@
+// Tester discovery and the package table against virtual testers on pseudo-terminals: the
+// console log word for word (port handles masked), and the bytes each tester received.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "device/DeviceZelkovarUnit.h"
+#include "tests/device/VirtualTester.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace vantorel {
+namespace {
+
+using test::TScriptedPort;
+using test::TVirtualTester;
+using Lines = std::vector<std::string>;
+
+// Handles are the system's descriptors and differ from run to run.
+std::string MaskHandles(const std::string &line) {
+  static const std::regex handle("(Дескриптор: |c дескриптором )[0-9]+");
+  return std::regex_replace(line, handle, "$1#");
+}
+
+const std::string kOpen = "Процедура COMPort.Open, порт %P открыт. Дескриптор: #";
+const std::string kClose = "CloseCOMPort: Порт %P c дескриптором # закрыт";
+const std::string kSent = "Команда SendByte: Переданно в порт 1 байт.";
+std::string ReadLine(int count) {
+  return "Команда ReadText: Прочитанно из порта " + std::to_string(count) + " байт.";
+}
+
+Lines ForPort(const std::string &port, Lines lines) {
+  for (std::string &line : lines) {
+    for (auto at = line.find("%P"); at != std::string::npos; at = line.find("%P")) {
+      line.replace(at, 2, port);
+    }
+  }
+  return lines;
+}
+
+Lines Join(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines &part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class Discovery : public testing::Test {
+ protected:
+  void SetUp() override {
+    portDir = test::UseFreshPortDirectory();
+    home = test::MakeTempDir("home");
+    device.SetLogger([this](const std::string &text) { log.push_back(MaskHandles(text)); });
+    device.SetHomeDir(home);
+  }
+
+  // The log from its first line that equals from.
+  Lines LogFrom(const std::string &from) const {
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i] == from) return {log.begin() + static_cast<long>(i), log.end()};
+    }
+    return {};
+  }
+
+  std::string portDir;
+  std::string home;
+  Lines log;
+  TDevice device;
+};
+
+TEST_F(Discovery, RecognisesBothModelsAndPassesOverAPortThatAnswersSomethingElse) {
+  test::WriteFile(
+      home + "tipdevice.ini",
+      "<device1 name=vtester>\r\n"
+      "  <korpus1 name=DIP14 route=\"1,2,3,4,5,6,7,10,11,12,13,14,15,16\">\r\n"
+      "</device1>\r\n"
+      "<device2 name=tolk5>\r\n"
+      "  <korpus1 name=DIP16 pincount=16 route=\"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\">\r\n"
+      "</device2>\r\n");
+  TVirtualTester current(portDir, "a-current", test::ShippedPackageTable());
+  // The greeting's reply with a line end after it is not the greeting.
+  TScriptedPort chatty(portDir, "b-chatty", [](unsigned char byte) {
+    return byte == 10 ? std::string("zelkovar\r\n") : std::string();
+  });
+  TVirtualTester old(portDir, "c-old", test::ShippedPackageTable(), {"--old-model"});
+
+  device.Rescan();
+
+  const Lines expected = Join({
+      {"Найдено 3 портов в системе."},
+      ForPort("COM1", {"Проверяю порт %P", kOpen, kSent, ReadLine(8), kSent, ReadLine(7),
+                       "На порту %P найдено устройство с именем \"vtester\".", kClose}),
+      ForPort("COM2",
+              {"Проверяю порт %P", kOpen, kSent, ReadLine(10),
+               "поищем старую модель. (ответ на приветствие был: \"zelkovar\r\n\")", kSent, kSent,
+               kSent, kSent, ReadLine(0), "устройство на порту %P не отвечает..()", kClose}),
+      ForPort("COM3",
+              {"Проверяю порт %P", kOpen, kSent, ReadLine(0),
+               "поищем старую модель. (ответ на приветствие был: \"\")", kSent, kSent, kSent, kSent,
+               ReadLine(5), kSent, "На порту %P найдено устройство с именем \"tolk5\".", kClose}),
+      {"Разбор конфигурационного файла", "Найден тег для девайса vtester",
+       "Добавлен корпус DIP14, кол-во ножек 14, route 1,2,3,4,5,6,7,10,11,12,13,14,15,16",
+       "Найден тег для девайса tolk5",
+       "Добавлен корпус DIP16, кол-во ножек 16, route 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
+       "Статистика:",
+       "FLines[0] - порт: COM1, реестр: " + current.LinkPath() +
+           ", девайс: vtester (кол-во корпусов: 1).",
+       "FLines[1] - порт: COM2, реестр: " + chatty.LinkPath() + ", девайс: уст-во не найдено.",
+       "FLines[2] - порт: COM3, реестр: " + old.LinkPath() +
+           ", девайс: tolk5 (кол-во корпусов: 1).",
+       "Всего найдено 3 портов, 2 устройств."},
+  });
+  EXPECT_EQ(log, expected);
+
+  // Greeting and name request; the older model gets the name request once more after "tolk5".
+  EXPECT_EQ(current.Received(2), (std::vector<int>{0x0A, 0x01}));
+  EXPECT_EQ(old.Received(6), (std::vector<int>{0x0A, 0x02, 0x02, 0x02, 0x01, 0x01}));
+  EXPECT_EQ(device.Base().FoundCount(), 2);
+  EXPECT_EQ(device.Base().FoundLine(1)->PortName, "COM3");
+  EXPECT_EQ(device.Base().FoundLine(2), nullptr);
+}
+
+TEST_F(Discovery, PackageTableWithGapsSharedRoutesAndTwoTestersOfOneName) {
+  // device1 names no tester (skipped, counting goes on); device2 has a package without a
+  // pincount, one without a route (it takes the route read last), one without a name, then a
+  // gap before korpus5; the gap before device4 ends the file's reading.
+  test::WriteFile(home + "tipdevice.ini",
+                  "<device1 name=nobody>\r\n"
+                  "  <korpus1 name=DIP8 route=\"8,7,6,5,4,3,2,1\">\r\n"
+                  "</device1>\r\n"
+                  "<device2 name=vtester>\r\n"
+                  "  <korpus1 name=DIP14 route=\"1,2,3\">\r\n"
+                  "  <korpus2 name=DIP16 pincount=16>\r\n"
+                  "  <korpus3 pincount=4 route=\"4,3,2,1\">\r\n"
+                  "  <korpus5 name=LOST route=\"1\">\r\n"
+                  "</device2>\r\n"
+                  "<device4 name=vtester>\r\n"
+                  "  <korpus1 name=NEVER route=\"1\">\r\n"
+                  "</device4>\r\n");
+  TVirtualTester first(portDir, "a-first", test::ShippedPackageTable());
+  TVirtualTester second(portDir, "b-second", test::ShippedPackageTable());
+
+  device.Rescan();
+
+  const Lines expected = {
+      "Разбор конфигурационного файла",
+      "Найден тег для девайса vtester",
+      "Добавлен корпус DIP14, кол-во ножек 3, route 1,2,3",
+      "Добавлен корпус DIP16, кол-во ножек 16, route 1,2,3",
+      "Статистика:",
+      "FLines[0] - порт: COM1, реестр: " + first.LinkPath() +
+          ", девайс: vtester (кол-во корпусов: 2).",
+      "FLines[1] - порт: COM2, реестр: " + second.LinkPath() +
+          ", девайс: vtester (кол-во корпусов: 0).",
+      "Всего найдено 2 портов, 2 устройств.",
+  };
+  EXPECT_EQ(LogFrom("Разбор конфигурационного файла"), expected);
+  TLine *line = device.Base().FindLineByDevice("vtester");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->PortName, "COM1");
+  const TKorpus *dip16 = line->FindPackage("DIP16");
+  ASSERT_NE(dip16, nullptr);
+  EXPECT_EQ(dip16->Route, (massivinteger{1, 2, 3}));
+}
+
+TEST_F(Discovery, MissingPackageTableLeavesEveryTesterWithoutPackages) {
+  TVirtualTester tester(portDir, "a-tester", test::ShippedPackageTable());
+  device.Rescan();
+  const Lines expected = {
+      "Не могу открыть файл " + home + "tipdevice.ini",
+      "Статистика:",
+      "FLines[0] - порт: COM1, реестр: " + tester.LinkPath() +
+          ", девайс: vtester (кол-во корпусов: 0).",
+      "Всего найдено 1 портов, 1 устройств.",
+  };
+  EXPECT_EQ(LogFrom(expected.front()), expected);
+  EXPECT_EQ(device.EnterTestMode("DIP14"), TTestModeEntry::PackageNotSupported);
+}
+
+TEST_F(Discovery, NoPortsLogsTheCountAloneAndNoTesterRefusesTestMode) {
+  EXPECT_EQ(device.EnterTestMode("DIP14"), TTestModeEntry::NoTester);
+  EXPECT_EQ(log, (Lines{"Найдено 0 портов в системе.",
+                        "Не могу запустить режим тестирования, устройство не готово"}));
+}
+
+TEST_F(Discovery, TesterThatGivesNoNameCountsAsNone) {
+  TScriptedPort mute(portDir, "a-mute", [](unsigned char byte) {
+    return byte == 10 ? std::string("zelkovar") : std::string();
+  });
+  device.Rescan();
+  EXPECT_EQ(device.Base().FoundCount(), 0);
+  EXPECT_NE(std::find(log.begin(), log.end(), "На порту COM1 найдено устройство с именем \"\"."),
+            log.end());
+  EXPECT_EQ(log.back(), "Всего найдено 1 портов, 0 устройств.");
+}
+
+TEST(TLinePackages, FindPackageMatchesExactNamesAndRemembersTheLastHit) {
+  TLine line("COM1", "/dev/x");
+  EXPECT_EQ(line.FindPackage(""), nullptr);  // also before any search
+  line.AddPackage("DIP14", 14, {1, 2});
+  line.AddPackage("DIP16", 16, {3});
+  EXPECT_EQ(line.FindPackage(""), nullptr);
+  EXPECT_EQ(line.FindPackage("dip16"), nullptr);
+  ASSERT_NE(line.FindPackage("DIP16"), nullptr);
+  EXPECT_EQ(line.LastPackageIndex, 1);
+  EXPECT_EQ(line.FindPackage("DIP16")->Route, (massivinteger{3}));
+  // A miss keeps the remembered pair.
+  EXPECT_FALSE(line.HasPackage("DIP8"));
+  EXPECT_EQ(line.LastPackageName, "DIP16");
+}
+
+}  // namespace
+}  // namespace vantorel

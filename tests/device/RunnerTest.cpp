@@ -1,0 +1,395 @@
+// The tester connection and the test runner against a virtual tester with a 7400: the bytes
+// each operation sends (from the tester's trace), the runner's phases fired by hand, its state
+// table, the interval rule, the run keys, and a tester that dies in the middle of a run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/DeviceZelkovarUnitRunner.h"
+#include "tests/device/Program7400.h"
+#include "tests/device/VirtualTester.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace vantorel {
+namespace {
+
+using test::TGateStep;
+using Bytes = std::vector<int>;
+
+// The DIP14 route of the shipped table puts pins 1-7 on bits 1-7 and pins 8-14 on bits 10-16.
+// Driven: A/B inputs of all gates, GND (7) and VCC (14).
+const Bytes kDirections = {0x04, 0x5B, 0xEC};
+// Levels: every input 0, VCC 1 / every input 1, VCC 1.
+const Bytes kLevelsLow = {0x03, 0x00, 0x80};
+const Bytes kLevelsHigh = {0x03, 0x1B, 0xEC};
+// After the reassignment pin 1 is read: its direction bit goes, and with its pull-up off so
+// does its level bit.
+const Bytes kDirectionsA1Read = {0x04, 0x5A, 0xEC};
+const Bytes kLevelsHighA1Read = {0x03, 0x1A, 0xEC};
+const Bytes kRead = {0x05};
+const Bytes kReset = {0x02};
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes &part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class Runner : public testing::Test {
+ protected:
+  void SetUp() override { Start({}); }
+
+  // (Re)starts the tester with extra options and enters test mode against it.
+  void Start(const std::vector<std::string> &simOptions, const std::string &homeTable = {}) {
+    runner.reset();
+    device.reset();
+    tester.reset();
+    portDir = test::UseFreshPortDirectory();
+    home = test::MakeTempDir("home");
+    test::WriteFile(home + "tipdevice.ini", homeTable.empty() ? ShippedTable() : homeTable);
+    tester = std::make_unique<test::TVirtualTester>(portDir, "vt", test::ShippedPackageTable(),
+                                                    simOptions);
+    device = std::make_unique<TDevice>();
+    device->SetHomeDir(home);
+    ASSERT_EQ(device->EnterTestMode("DIP14"), TTestModeEntry::Ready);
+    auto manual = std::make_unique<TManualTimer>();
+    timer = manual.get();
+    runner = std::make_unique<TTest>(std::move(manual));
+    runner->Device = device.get();
+    runner->Grid = &grid;
+    runner->OnMessage = [this](const std::string &text) { messages.push_back(text); };
+    mark = tester->Received(2).size();  // greeting and name request of the scan
+  }
+
+  static std::string ShippedTable() {
+    std::string text;
+    std::FILE *f = std::fopen(test::ShippedPackageTable().c_str(), "rb");
+    for (int c; f != nullptr && (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    if (f != nullptr) std::fclose(f);
+    return text;
+  }
+
+  // The bytes the tester received since the last call (or the scan).
+  Bytes Sent(std::size_t expectedCount) {
+    Bytes bytes = tester->ReceivedSince(mark, expectedCount);
+    mark += bytes.size();
+    return bytes;
+  }
+
+  // Every pin of the step in col read back what the step gives.
+  void ExpectStepPassed(int col) {
+    for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+      const TPinsData *cell = grid.GetCell(col, pin);
+      const TLevel given =
+          grid.GetLine(col)->GetPinMode(pin) == ModeOut ? cell->Stimulus : cell->Expected;
+      if (given != LevelX) EXPECT_EQ(cell->Result, given) << "column " << col << " pin " << pin;
+    }
+  }
+
+  void ExpectIdle() {
+    EXPECT_FALSE(timer->Enabled());
+    EXPECT_FALSE(runner->Paused());
+    EXPECT_FALSE(runner->ReadPending());
+    EXPECT_FALSE(runner->RunInProgress());
+    EXPECT_FALSE(device->LinkOpen());
+  }
+
+  std::string portDir;
+  std::string home;
+  std::unique_ptr<test::TVirtualTester> tester;
+  std::unique_ptr<TDevice> device;
+  TExtStrGr grid;
+  TManualTimer *timer = nullptr;
+  std::unique_ptr<TTest> runner;
+  std::vector<std::string> messages;
+  std::size_t mark = 0;
+};
+
+TEST_F(Runner, OneStepExchangeSendsDirectionsLevelsAndReadAndStoresEveryPin) {
+  const auto cols = test::BuildProgram7400(grid, {{false, false}, {true, true}});
+  runner->RunStep(2);
+  EXPECT_EQ(Sent(7), Cat({kDirections, kLevelsHigh, kRead}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Выполняется 2шаг."}));
+  ExpectStepPassed(cols[1]);
+  // Driven pins get their results too; the other step is untouched.
+  EXPECT_EQ(grid.GetCell(cols[1], 14)->Result, Level1);
+  EXPECT_EQ(grid.GetCell(cols[0], 3)->Result, LevelX);
+  EXPECT_TRUE(grid.Modified);
+  ExpectIdle();
+}
+
+TEST_F(Runner, ResetOutputsGoesToTheLatestLinkOnlyOnceALinkWasOpened) {
+  test::BuildProgram7400(grid, {{true, true}});
+  device->ResetOutputs();
+  runner->RunStep(1);
+  EXPECT_EQ(Sent(7).size(), 7u);  // nothing before the step's own bytes
+  device->ResetOutputs();
+  EXPECT_EQ(Sent(1), kReset);
+  EXPECT_FALSE(device->LinkOpen());
+}
+
+TEST_F(Runner, TimedRunOverAPinReassignmentFollowsTheStateTable) {
+  const auto cols = test::BuildProgram7400(
+      grid, {{false, false}, {true, true}, {true, true, /*readA1Before=*/true}});
+  ASSERT_EQ(cols, (std::vector<int>{3, 4, 6}));
+
+  runner->RunAll();
+  EXPECT_TRUE(timer->Enabled());
+  EXPECT_EQ(timer->Interval(), 100);
+  EXPECT_EQ(runner->Column(), 2);
+  EXPECT_EQ(grid.Col(), 3);
+  EXPECT_TRUE(device->LinkOpen());
+
+  struct Phase {
+    Bytes sent;
+    bool readPending;
+    int interval;
+    int column;
+  };
+  const Phase phases[] = {
+      {Cat({kDirections, kLevelsLow}), true, 50, 3},
+      {kRead, false, 100, 4},
+      {kLevelsHigh, true, 50, 4},
+      // After step 2's read the cursor rests on the configuration.
+      {kRead, false, 100, 5},
+      // Directions of the configuration and levels of step 3 in one tick.
+      {Cat({kDirectionsA1Read, kLevelsHighA1Read}), true, 50, 6},
+  };
+  for (const Phase &phase : phases) {
+    ASSERT_TRUE(timer->Fire());
+    EXPECT_EQ(Sent(phase.sent.size()), phase.sent);
+    EXPECT_EQ(runner->ReadPending(), phase.readPending);
+    EXPECT_EQ(timer->Interval(), phase.interval);
+    EXPECT_EQ(runner->Column(), phase.column);
+    if (!phase.readPending) EXPECT_EQ(grid.Col(), phase.column);
+  }
+  // The last read: results, the reset, the link closed, the cursor back on step 1.
+  ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(Sent(2), Cat({kRead, kReset}));
+  ExpectIdle();
+  EXPECT_EQ(grid.Col(), 3);
+  for (int col : cols) ExpectStepPassed(col);
+  EXPECT_EQ(grid.GetCell(6, 1)->Result, Level0);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Runner, PausedRunResumesWhereItStoppedOnTheSameLink) {
+  const auto cols = test::BuildProgram7400(grid, {{true, false}, {false, true}});
+  runner->Pause();  // no run: nothing
+  ExpectIdle();
+  runner->RunAll();
+  ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(Sent(6), Cat({kDirections, {0x03, 0x09, 0xA4}}));
+
+  runner->Pause();
+  runner->Pause();
+  EXPECT_TRUE(runner->Paused());
+  EXPECT_FALSE(timer->Enabled());
+  EXPECT_TRUE(runner->ReadPending());
+  EXPECT_FALSE(timer->Fire());  // a paused run does not tick
+  EXPECT_TRUE(device->LinkOpen());
+
+  runner->RunAll();
+  EXPECT_FALSE(runner->Paused());
+  EXPECT_TRUE(timer->Enabled());
+  ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(Sent(1), kRead);
+  ExpectStepPassed(cols[0]);
+  EXPECT_EQ(runner->Column(), 4);
+}
+
+TEST_F(Runner, StopWithAReadPendingReadsThatStepAtOnce) {
+  const auto cols = test::BuildProgram7400(grid, {{true, true}, {false, false}});
+  runner->RunAll();
+  ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(Sent(6), Cat({kDirections, kLevelsHigh}));
+  runner->Stop();
+  EXPECT_EQ(Sent(1), kRead);
+  ExpectStepPassed(cols[0]);
+  EXPECT_EQ(grid.GetCell(cols[1], 3)->Result, LevelX);
+  ExpectIdle();
+
+  // The next run starts at the first line, on a new link.
+  runner->RunAll();
+  EXPECT_EQ(runner->Column(), 2);
+  EXPECT_TRUE(device->LinkOpen());
+  ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(Sent(6), Cat({kDirections, kLevelsHigh}));
+}
+
+TEST_F(Runner, StopWhilePausedEndsTheRunAndFinishesTheLastStep) {
+  const auto cols = test::BuildProgram7400(grid, {{true, true}});
+  runner->RunAll();
+  ASSERT_TRUE(timer->Fire());
+  runner->Pause();
+  runner->Stop();
+  // The pending read was the last line's: its end-of-run reset comes too.
+  EXPECT_EQ(Sent(8), Cat({kDirections, kLevelsHigh, kRead, kReset}));
+  ExpectStepPassed(cols[0]);
+  ExpectIdle();
+}
+
+TEST_F(Runner, IntervalRuleAndItsEffectOnTheTimer) {
+  struct Row {
+    int given;
+    int interval;
+  };
+  for (const Row row : {Row{50, 100}, Row{0, 100}, Row{-7, 100}, Row{51, 51}, Row{250, 250}}) {
+    runner->SetInterval(row.given);
+    EXPECT_EQ(runner->Interval(), row.interval) << row.given;
+    EXPECT_EQ(timer->Interval(), row.interval) << row.given;
+  }
+  // During the 50 ms read wait a new interval takes over the timer at once.
+  test::BuildProgram7400(grid, {{true, true}});
+  runner->RunAll();
+  ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(timer->Interval(), 50);
+  runner->SetInterval(300);
+  EXPECT_EQ(timer->Interval(), 300);
+  ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(timer->Interval(), 300);
+}
+
+TEST_F(Runner, RunKeysAreConsumedAndDriveTheRun) {
+  test::BuildProgram7400(grid, {{true, true}, {false, false}});
+  // Every other key is left for the caller.
+  for (unsigned char key : {'t', 'e', '1', 'x', '\r', static_cast<unsigned char>(0xF2)}) {
+    unsigned char copy = key;
+    runner->HandleKey(copy);
+    EXPECT_EQ(copy, key);
+  }
+  ExpectIdle();
+
+  struct Row {
+    unsigned char key;
+    bool runningAfter;
+    bool pausedAfter;
+  };
+  // s/ы start, p/з pause, S/Ы resume, s stops; then the Cyrillic and Latin twins again.
+  const Row rows[] = {{'s', true, false},   {'p', false, true}, {0xDB, true, false},
+                      {0xFB, false, false}, {'S', true, false}, {0xE7, false, true},
+                      {'s', true, false},   {'P', false, true}, {0xC7, false, true}};
+  for (const Row &row : rows) {
+    unsigned char key = row.key;
+    runner->HandleKey(key);
+    EXPECT_EQ(key, 0) << int(row.key);
+    EXPECT_EQ(timer->Enabled(), row.runningAfter) << int(row.key);
+    EXPECT_EQ(runner->Paused(), row.pausedAfter) << int(row.key);
+  }
+  runner->Stop();
+  messages.clear();
+  for (unsigned char key :
+       {'o', 'O', static_cast<unsigned char>(0xD9), static_cast<unsigned char>(0xF9)}) {
+    unsigned char copy = key;
+    runner->HandleKey(copy);
+    EXPECT_EQ(copy, 0);
+  }
+  EXPECT_EQ(messages, std::vector<std::string>(4, "Выполняется 1шаг."));
+  EXPECT_EQ(grid.Col(), 3);  // o leaves the cursor where it is
+}
+
+TEST_F(Runner, RunStepIsRefusedWhileATimedRunHoldsTheLink) {
+  test::BuildProgram7400(grid, {{true, true}, {false, false}});
+  runner->RunAll();
+  ASSERT_TRUE(timer->Fire());
+  runner->Pause();
+  runner->RunStep(2);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Шаг 2 не выполняется: идёт прогон всех шагов."}));
+  EXPECT_TRUE(device->LinkOpen());
+  runner->RunAll();
+  ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(Sent(7), Cat({kDirections, kLevelsHigh, kRead}));
+  EXPECT_EQ(grid.GetCell(3, 3)->Result, Level0);
+}
+
+TEST_F(Runner, StopBeforeProgramChangeEndsARunAndIsHarmlessWithoutOne) {
+  const auto cols = test::BuildProgram7400(grid, {{true, true}, {false, false}});
+  runner->StopBeforeProgramChange();
+  ExpectIdle();
+  runner->RunAll();
+  ASSERT_TRUE(timer->Fire());
+  runner->StopBeforeProgramChange();
+  ExpectIdle();
+  ExpectStepPassed(cols[0]);
+  // The program may now be replaced; a stray tick would find nothing to do.
+  grid.InitProgram(14);
+  EXPECT_FALSE(timer->Fire());
+}
+
+TEST_F(Runner, WrongLengthReplyIsReportedAndTheRunGoesOn) {
+  Start({"--wrong-length"});
+  const auto cols = test::BuildProgram7400(grid, {{true, true}, {false, false}});
+  grid.GetCell(cols[0], 3)->Result = Level1;  // an old result stays
+  runner->RunAll();
+  for (int tick = 0; tick < 4; ++tick) ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(messages, (std::vector<std::string>{"Шаг 1, нет ответа от устройства!",
+                                                "Шаг 2, нет ответа от устройства!"}));
+  EXPECT_EQ(grid.GetCell(cols[0], 3)->Result, Level1);
+  EXPECT_EQ(grid.GetCell(cols[1], 3)->Result, LevelX);
+  ExpectIdle();
+}
+
+TEST_F(Runner, TesterKilledMidRunLeavesEarlierResultsAndReportsEveryLaterStep) {
+  const auto cols =
+      test::BuildProgram7400(grid, {{true, true}, {false, false}, {true, false}, {false, true}});
+  runner->RunAll();
+  ASSERT_TRUE(timer->Fire());
+  ASSERT_TRUE(timer->Fire());
+  ExpectStepPassed(cols[0]);
+  tester->Kill();
+  for (int tick = 0; tick < 6; ++tick) ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(messages, (std::vector<std::string>{"Шаг 2, нет ответа от устройства!",
+                                                "Шаг 3, нет ответа от устройства!",
+                                                "Шаг 4, нет ответа от устройства!"}));
+  ExpectStepPassed(cols[0]);
+  for (std::size_t i = 1; i < cols.size(); ++i) EXPECT_EQ(grid.GetCell(cols[i], 3)->Result, LevelX);
+  ExpectIdle();
+  // A single step now fails the same way, and the connection still behaves.
+  messages.clear();
+  runner->RunStep(1);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Выполняется 1шаг.", "нет ответа от устройства"}));
+  ExpectStepPassed(cols[0]);
+  EXPECT_FALSE(device->LinkOpen());
+}
+
+TEST_F(Runner, PinWithoutTesterBitSendsNothingReadsNothingAndIsNamedOncePerRun) {
+  // Pin 13's entry names a bit outside the strings, pin 14 has none.
+  Start({},
+        "<device1 name=vtester>\r\n"
+        "  <korpus1 name=DIP14 pincount=14 route=\"1,2,3,4,5,6,7,10,11,12,13,14,99\">\r\n"
+        "</device1>\r\n");
+  const auto cols = test::BuildProgram7400(grid, {{true, true}, {true, true}});
+  runner->RunAll();
+  for (int tick = 0; tick < 4; ++tick) ASSERT_TRUE(timer->Fire());
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                "Ножка 13 (p13) не подключена к тестеру: в маршруте корпуса DIP14 нет её бита, "
+                "она не задаётся и не проверяется.",
+                "Ножка 14 (p14) не подключена к тестеру: в маршруте корпуса DIP14 нет её бита, "
+                "она не задаётся и не проверяется."}));
+  // Bits 15 and 16 (pins 13 and 14 on the tester's socket) stay 0 in both strings.
+  const Bytes sent = Sent(14);
+  ASSERT_GE(sent.size(), 6u);
+  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 6), Cat({{0x04, 0x5B, 0x2C}, {0x03, 0x1B, 0x2C}}));
+  for (int col : cols) {
+    EXPECT_EQ(grid.GetCell(col, 13)->Result, LevelX);
+    EXPECT_EQ(grid.GetCell(col, 14)->Result, LevelX);
+    EXPECT_NE(grid.GetCell(col, 12)->Result, LevelX);
+  }
+}
+
+TEST_F(Runner, ExchangeWithTheTesterGoneGivesAnEmptyReplyAndClosesTheLink) {
+  tester->Kill();
+  std::string reply = "xx";
+  device->Exchange(std::string("\x01\x00", 2), std::string(2, '\0'), reply);
+  EXPECT_EQ(reply, "");
+  EXPECT_FALSE(device->LinkOpen());
+  EXPECT_EQ(device->LinkPort(), "COM1");
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,153 @@
+#include "tests/device/VirtualTester.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/TestEnvironment.h"
+
+namespace vantorel::test {
+namespace {
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<int> ParseReceived(const std::string &trace) {
+  static const std::regex rx(R"(\] rx 0x([0-9A-F]{2}))");
+  std::vector<int> bytes;
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), rx); it != std::sregex_iterator();
+       ++it) {
+    bytes.push_back(std::stoi((*it)[1].str(), nullptr, 16));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string ShippedPackageTable() {
+  return std::string(VANTOREL_SOURCE_DIR) + "/data/tipdevice.ini";
+}
+
+std::string UseFreshPortDirectory() {
+  const std::string dir = MakeTempDir("ports");
+  setenv("VANTOREL_PORT_DIR", dir.substr(0, dir.size() - 1).c_str(), 1);
+  return dir.substr(0, dir.size() - 1);
+}
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+TVirtualTester::TVirtualTester(const std::string &portDir, const std::string &linkName,
+                               const std::string &tipdevice, const std::vector<std::string> &extra)
+    : tracePath_(MakeTempDir("trace") + "trace.txt") {
+  std::vector<std::string> args = {
+      VANTOREL_TESTER_SIM, "--port-dir", portDir,        "--name",  linkName,
+      "--tipdevice",       tipdevice,    "--trace-file", tracePath_};
+  args.insert(args.end(), extra.begin(), extra.end());
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char *> argv;
+    for (auto &arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  // The announced link path is the sign that the tester answers.
+  char c = 0;
+  while (read(out[0], &c, 1) == 1 && c != '\n') linkPath_ += c;
+  close(out[0]);
+  if (linkPath_.empty()) throw std::runtime_error("the virtual tester did not start");
+}
+
+TVirtualTester::~TVirtualTester() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+void TVirtualTester::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+std::vector<int> TVirtualTester::Received(std::size_t atLeast) const {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + seconds(5);
+  std::vector<int> bytes = ParseReceived(ReadAll(tracePath_));
+  while (bytes.size() < atLeast && steady_clock::now() < deadline) {
+    usleep(2000);
+    bytes = ParseReceived(ReadAll(tracePath_));
+  }
+  // Bytes still on their way would make the count grow; give them a moment.
+  usleep(30000);
+  return ParseReceived(ReadAll(tracePath_));
+}
+
+std::vector<int> TVirtualTester::ReceivedSince(std::size_t from, std::size_t atLeast) const {
+  std::vector<int> all = Received(from + atLeast);
+  if (all.size() <= from) return {};
+  return {all.begin() + static_cast<long>(from), all.end()};
+}
+
+TScriptedPort::TScriptedPort(const std::string &portDir, const std::string &linkName,
+                             std::function<std::string(unsigned char)> reply) {
+  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  termios raw{};
+  tcgetattr(master_, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(master_, TCSANOW, &raw);
+  if (pipe(stopPipe_) != 0) throw std::runtime_error("pipe failed");
+  linkPath_ = portDir + "/" + linkName;
+  if (symlink(ttyname(slave_), linkPath_.c_str()) != 0) {
+    throw std::runtime_error("symlink failed");
+  }
+  thread_ = std::thread([this, reply = std::move(reply)] {
+    pollfd fds[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    while (poll(fds, 2, -1) >= 0 && (fds[1].revents & POLLIN) == 0) {
+      unsigned char buffer[64];
+      const ssize_t n = (fds[0].revents & POLLIN) ? read(master_, buffer, sizeof buffer) : 0;
+      for (ssize_t i = 0; i < n; ++i) {
+        const std::string answer = reply(buffer[i]);
+        if (!answer.empty() && write(master_, answer.data(), answer.size()) < 0) return;
+      }
+    }
+  });
+}
+
+TScriptedPort::~TScriptedPort() {
+  if (write(stopPipe_[1], "x", 1) < 0) std::abort();
+  thread_.join();
+  unlink(linkPath_.c_str());
+  for (int fd : {master_, slave_, stopPipe_[0], stopPipe_[1]}) close(fd);
+}
+
+}  // namespace vantorel::test

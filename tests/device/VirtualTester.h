@@ -1,0 +1,70 @@
+#pragma once
+
+// Partners of the device tests on real pseudo-terminals: the virtual tester program, run as a
+// child process with its byte trace in a file, and a bare port that answers with whatever a
+// test tells it to (for replies no tester gives).
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vantorel::test {
+
+// The package table of the virtual tester shipped with the program.
+std::string ShippedPackageTable();
+
+// A fresh private port directory, made the one the port list reads (VANTOREL_PORT_DIR).
+std::string UseFreshPortDirectory();
+
+// Writes text to path as it stands (code page 1251 where it matters: tests use ASCII).
+void WriteFile(const std::string &path, const std::string &text);
+
+class TVirtualTester {
+ public:
+  // Starts vantorel-tester-sim announcing itself as portDir/linkName, with the package table
+  // at tipdevice, a byte trace, and extra options (--old-model, --stuck 3=1 ...). Returns once
+  // the port is announced.
+  TVirtualTester(const std::string &portDir, const std::string &linkName,
+                 const std::string &tipdevice, const std::vector<std::string> &extra = {});
+  ~TVirtualTester();
+  TVirtualTester(const TVirtualTester &) = delete;
+  TVirtualTester &operator=(const TVirtualTester &) = delete;
+
+  const std::string &LinkPath() const { return linkPath_; }
+  // Every byte the tester received so far, waiting (up to a few seconds) until at least
+  // atLeast of them are in the trace, then a little longer for stragglers.
+  std::vector<int> Received(std::size_t atLeast = 0) const;
+  // Bytes received after the first `from`, as Received.
+  std::vector<int> ReceivedSince(std::size_t from, std::size_t atLeast) const;
+  // Ends the tester at once, as pulling its plug would.
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  std::string tracePath_;
+  std::string linkPath_;
+};
+
+// A port that answers every byte it receives with reply(byte) (often nothing).
+class TScriptedPort {
+ public:
+  TScriptedPort(const std::string &portDir, const std::string &linkName,
+                std::function<std::string(unsigned char)> reply);
+  ~TScriptedPort();
+  TScriptedPort(const TScriptedPort &) = delete;
+  TScriptedPort &operator=(const TScriptedPort &) = delete;
+
+  const std::string &LinkPath() const { return linkPath_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;  // held open so the master never sees a hang-up between opens
+  int stopPipe_[2] = {-1, -1};
+  std::string linkPath_;
+  std::thread thread_;
+};
+
+}  // namespace vantorel::test
