@@ -447,6 +447,7 @@ bool TChip::RunRules() {
   // repeat until a pass changes nothing.
   constexpr int kMaxPasses = 64;
   std::vector<std::pair<int, uint8_t>> writes;
+  std::vector<uint8_t> next;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     writes.clear();
     for (size_t r = 0; r < rules.size(); ++r) {
@@ -465,14 +466,11 @@ bool TChip::RunRules() {
       if (rule.kind == TRule::TKind::While && rule.condition.Eval(signals_))
         for (const TAssignment &a : rule.assignments)
           writes.emplace_back(a.target, a.value.Eval(signals_));
-    bool changed = false;
-    for (auto [target, value] : writes) {
-      if (signals_[target] != value) {
-        signals_[target] = value;
-        changed = true;
-      }
-    }
-    if (!changed) return true;
+    // The last write to a bit wins (a clear after a preset); only the outcome counts as change.
+    next = signals_;
+    for (auto [target, value] : writes) next[target] = value;
+    if (next == signals_) return true;
+    signals_.swap(next);
   }
   return false;
 }

@@ -1,0 +1,151 @@
+// The package table as the virtual tester reads it, the shipped table, the command line and the
+// assembly of chip, package and faults.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sim/PackageTable.h"
+#include "sim/SimOptions.h"
+#include "sim/Simulator.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace vantorel::sim {
+namespace {
+
+std::string WriteTable(const std::string &text) {
+  std::string path = test::MakeTempDir("table") + "tipdevice.ini";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(ShippedPackageTable, SeatsA14PinChipAtPin1OfThe16PinSocket) {
+  for (const char *tester : {"vtester", "tolk5"}) {
+    std::string error;
+    auto packages = LoadDevicePackages(FindDataPath("tipdevice.ini"), tester, error);
+    ASSERT_TRUE(packages) << error;
+    ASSERT_EQ(packages->size(), 2u) << tester;
+    EXPECT_EQ((*packages)[0].name, "DIP14");
+    EXPECT_EQ((*packages)[0].pinCount, 14);
+    EXPECT_EQ((*packages)[0].route,
+              (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ((*packages)[1].name, "DIP16");
+    EXPECT_EQ((*packages)[1].pinCount, 16);
+    EXPECT_EQ((*packages)[1].route.size(), 16u);
+    EXPECT_EQ((*packages)[1].route.back(), 16);
+  }
+}
+
+TEST(PackageTable, ReadsLikeTheSystemReadsIt) {
+  std::string path = WriteTable(
+      "<device1 name=other>\r\n"
+      "  <korpus1 name=DIP8 route=\"8,7,6,5,4,3,2,1\">\r\n"
+      "</device1>\r\n"
+      "<device2 name=vtester>\r\n"
+      "  <korpus1 name=NOROUTE pincount=8>\r\n"          // takes device1's route
+      "  <korpus2 name=DIP6 route=\"1,2,3,4,5,6\">\r\n"  // pincount from the route
+      "  <korpus3 pincount=6>\r\n"                       // no name: skipped
+      "  <korpus5 name=GAP route=\"1\">\r\n"             // after the gap: never read
+      "</device2>\r\n"
+      "<device4 name=late>\r\n"
+      "</device4>\r\n");
+  std::string error;
+  auto packages = LoadDevicePackages(path, "vtester", error);
+  ASSERT_TRUE(packages) << error;
+  ASSERT_EQ(packages->size(), 2u);
+  EXPECT_EQ((*packages)[0].name, "NOROUTE");
+  EXPECT_EQ((*packages)[0].route, (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ((*packages)[1].name, "DIP6");
+  EXPECT_EQ((*packages)[1].pinCount, 6);
+  // device4 comes after the missing device3.
+  EXPECT_FALSE(LoadDevicePackages(path, "late", error));
+  EXPECT_NE(error.find("no entry for the tester \"late\""), std::string::npos) << error;
+}
+
+TEST(PackageTable, AMissingFileIsAnError) {
+  std::string error;
+  EXPECT_FALSE(LoadDevicePackages(test::PrivateDir() + "none.ini", "vtester", error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+}
+
+struct TOptionCase {
+  std::vector<std::string> args;
+  std::string error;  // empty: accepted
+};
+
+class SimOptionsParse : public testing::TestWithParam<TOptionCase> {};
+
+TEST_P(SimOptionsParse, AcceptsOrNamesTheFault) {
+  std::string error;
+  auto options = ParseSimOptions(GetParam().args, error);
+  if (GetParam().error.empty()) {
+    EXPECT_TRUE(options) << error;
+  } else {
+    EXPECT_FALSE(options);
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimOptionsParse,
+    testing::Values(TOptionCase{{}, ""},
+                    TOptionCase{{"--chip", "7474", "--package", "DIP16", "--old-model",
+                                 "--no-pacing", "--stuck", "3=1", "--stuck", "5=0", "--late-reply",
+                                 "20", "--trace-file", "/dev/null"},
+                                ""},
+                    TOptionCase{{"--chip"}, "--chip needs a value"},
+                    TOptionCase{{"--stuck", "3"}, "--stuck takes PIN=0 or PIN=1"},
+                    TOptionCase{{"--stuck", "0=1"}, "--stuck takes"},
+                    TOptionCase{{"--stuck", "3=2"}, "--stuck takes"},
+                    TOptionCase{{"--late-reply", "-5"}, "--late-reply takes"},
+                    TOptionCase{{"--late-reply", "5ms"}, "--late-reply takes"},
+                    TOptionCase{{"--tester-name", "elevenbytes"}, "at most 10 bytes"},
+                    TOptionCase{{"--verbose"}, "unknown option \"--verbose\""}));
+
+TEST(SimOptionsParse, CollectsFaultsAndTrace) {
+  std::string error;
+  auto o = ParseSimOptions({"--stuck", "3=1", "--stuck", "3=0", "--garbage", "--wrong-length",
+                            "--no-reply", "--trace-file", "t.log", "--name", "bench"},
+                           error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->stuck, (std::map<int, bool>{{3, false}}));  // the last word counts
+  EXPECT_TRUE(o->tester.garbage && o->tester.wrongLength && o->tester.noReply && o->trace);
+  EXPECT_EQ(o->traceFile, "t.log");
+  EXPECT_EQ(o->linkName, "bench");
+}
+
+struct TBenchCase {
+  std::vector<std::string> args;
+  std::string error;  // empty: built
+};
+
+class SimBench : public testing::TestWithParam<TBenchCase> {};
+
+TEST_P(SimBench, IsBuiltOrRefused) {
+  std::string error;
+  auto options = ParseSimOptions(GetParam().args, error);
+  ASSERT_TRUE(options) << error;
+  auto bench = BuildBench(*options, {}, error);
+  if (GetParam().error.empty()) {
+    EXPECT_TRUE(bench) << error;
+  } else {
+    EXPECT_FALSE(bench);
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimBench,
+    testing::Values(TBenchCase{{"--chip", "74151"}, ""},
+                    TBenchCase{{"--chip", "7474", "--old-model"}, ""},
+                    TBenchCase{{"--chip", "7400", "--package", "DIP16"}, ""},
+                    TBenchCase{{"--chip", "74138", "--package", "DIP14"},
+                               "has 16 pins; package DIP14 only 14"},
+                    TBenchCase{{"--chip", "7400", "--package", "PLCC44"}, "has no package PLCC44"},
+                    TBenchCase{{"--chip", "7400", "--tester-name", "nobody"},
+                               "no entry for the tester \"nobody\""},
+                    TBenchCase{{"--chip", "7400", "--stuck", "15=1"}, "chip 7400 has 14 pins"},
+                    TBenchCase{{"--chip", "4000"}, "no chip description"}));
+
+}  // namespace
+}  // namespace vantorel::sim

@@ -1,0 +1,195 @@
+// The real vantorel-tester-sim program on a pseudo-terminal: started, greeted, asked for pins,
+// stopped by a signal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The program as a child process; its stdout comes through a pipe, its stderr to a file.
+class TSimProcess {
+ public:
+  explicit TSimProcess(std::vector<std::string> args) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    errFile_ = vantorel::test::MakeTempDir("simerr") + "stderr.txt";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(err, STDERR_FILENO);
+      std::vector<char *> argv;
+      static std::string program = VANTOREL_SIM_PROGRAM;
+      argv.push_back(program.data());
+      for (std::string &a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    stdout_ = out[0];
+  }
+  ~TSimProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_ >= 0) ::close(stdout_);
+  }
+
+  // The first line of stdout, waiting up to timeoutMs; empty when none came.
+  std::string ReadLine(int timeoutMs) {
+    std::string line;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+      pollfd fd{stdout_, POLLIN, 0};
+      if (::poll(&fd, 1, 50) <= 0) continue;
+      char c;
+      if (::read(stdout_, &c, 1) != 1) break;
+      if (c == '\n') return line;
+      line += c;
+    }
+    return "";
+  }
+
+  // Sends sig and waits for the exit; the exit status, or -1 when it did not stop in time.
+  int Stop(int sig) {
+    ::kill(pid_, sig);
+    for (int i = 0; i < 500; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ::usleep(10'000);
+    }
+    return -1;
+  }
+
+  std::string Stderr() const {
+    std::ifstream in(errFile_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  std::string errFile_;
+};
+
+// The system's side of the line: raw, 9600 8N1, non-blocking.
+class TPort {
+ public:
+  explicit TPort(const std::string &path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return;
+    termios tio{};
+    ::tcgetattr(fd_, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetspeed(&tio, B9600);
+    ::tcsetattr(fd_, TCSANOW, &tio);
+    ::tcflush(fd_, TCIFLUSH);
+  }
+  ~TPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Writes bytes, then collects the answer until `expected` bytes came or timeoutMs passed.
+  std::string Ask(const std::string &bytes, size_t expected, int timeoutMs = 2000) {
+    if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return "?";
+    std::string reply;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (reply.size() < expected && Clock::now() < deadline) {
+      pollfd fd{fd_, POLLIN, 0};
+      if (::poll(&fd, 1, 20) <= 0) continue;
+      char buffer[64];
+      ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n > 0) reply.append(buffer, n);
+    }
+    return reply;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool Exists(const std::string &path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+TEST(SimProgram, AnnouncesItsPortAnswersTheSystemAndLeavesCleanlyOnSigterm) {
+  std::string dir = vantorel::test::MakeTempDir("ports");
+  dir.pop_back();
+  TSimProcess sim({"--chip", "7400", "--port-dir", dir, "--name", "bench1", "--trace"});
+  std::string path = sim.ReadLine(10'000);
+  ASSERT_EQ(path, dir + "/bench1") << sim.Stderr();
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  {
+    TPort port(path);
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.Ask("\x0A", 8), "zelkovar");
+    EXPECT_EQ(port.Ask("\x01", 7), "vtester");
+    // Power (bits 16 and 7) and drive gate 1 with 1, 1: its output (bit 3) reads 0.
+    EXPECT_EQ(port.Ask(std::string("\x04\x43\x80", 3), 0, 0), "");
+    EXPECT_EQ(port.Ask(std::string("\x03\x03\x80", 3), 0, 0), "");
+    EXPECT_EQ(port.Ask("\x05", 2), std::string("\x03\x80", 2));
+  }
+  // The port closed and opened again: the tester still answers (it does not spin or quit).
+  {
+    TPort port(path);
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.Ask("\x01", 7), "vtester");
+  }
+  EXPECT_EQ(sim.Stop(SIGTERM), 0);
+  EXPECT_FALSE(Exists(path));
+  EXPECT_NE(sim.Stderr().find("rx 0x0A  greeting"), std::string::npos) << sim.Stderr();
+  EXPECT_NE(sim.Stderr().find("tx 0x7A  'z'"), std::string::npos);
+}
+
+TEST(SimProgram, OlderModelAnswersTheOlderGreeting) {
+  std::string dir = vantorel::test::MakeTempDir("ports");
+  dir.pop_back();
+  TSimProcess sim({"--chip", "7404", "--old-model", "--port-dir", dir, "--no-pacing"});
+  std::string path = sim.ReadLine(10'000);
+  ASSERT_EQ(path, dir + "/vtester-" + path.substr(path.rfind('-') + 1)) << sim.Stderr();
+  TPort port(path);
+  ASSERT_TRUE(port.IsOpen());
+  EXPECT_EQ(port.Ask("\x0A", 8, 200), "");
+  EXPECT_EQ(port.Ask(std::string("\x02\x02\x02\x01", 4), 5), "tolk5");
+  EXPECT_EQ(sim.Stop(SIGINT), 0);
+  EXPECT_FALSE(Exists(path));
+}
+
+TEST(SimProgram, RefusesToStartWithoutItsPackage) {
+  std::string dir = vantorel::test::MakeTempDir("ports");
+  TSimProcess sim({"--chip", "74138", "--package", "DIP14", "--port-dir", dir});
+  EXPECT_EQ(sim.ReadLine(10'000), "");
+  EXPECT_EQ(sim.Stop(0), 1);
+  EXPECT_NE(sim.Stderr().find("has 16 pins; package DIP14 only 14"), std::string::npos)
+      << sim.Stderr();
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+// Shared helpers of the virtual tester's tests: chips loaded from the data directory.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "sim/ChipModel.h"
+#include "sim/Simulator.h"
+
+namespace vantorel::sim::test {
+
+// The chip's description from data/chips/; a failure to load fails the test.
+inline std::optional<TChipModel> LoadChip(const std::string &name) {
+  std::string error;
+  std::optional<TChipModel> model = TChipModel::Load(FindDataPath("chips/"), name, error);
+  if (!model) ADD_FAILURE() << error;
+  return model;
+}
+
+}  // namespace vantorel::sim::test

@@ -1,0 +1,249 @@
+// The electrical rules of the socket, as a table, with chips in the DIP14 route of the virtual
+// tester (pins 8 ... 14 on tester bits 10 ... 16).
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "sim/Socket.h"
+#include "tests/sim/SimTestSupport.h"
+
+namespace vantorel::sim {
+namespace {
+
+using test::LoadChip;
+
+const std::vector<int32_t> kDip14Route = {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16};
+
+// What the tester does with one chip pin.
+enum class T { Drive0, Drive1, PullUp, Float };
+
+// The tester's bit strings for chip pins set as given; VCC (14) and GND (7) are driven 1 and 0
+// unless the setup says otherwise, every other pin is read without pull-up.
+struct TTesterSetup {
+  std::string directions = std::string(2, '\0');
+  std::string levels = std::string(2, '\0');
+};
+
+void SetBit(std::string &bits, int bit, bool value) {
+  char &byte = bits[(bit - 1) / 8];
+  byte = static_cast<char>(value ? byte | (1 << ((bit - 1) % 8)) : byte & ~(1 << ((bit - 1) % 8)));
+}
+
+TTesterSetup TesterPins(std::map<int, T> pins, const std::vector<int32_t> &route = kDip14Route,
+                        int vcc = 14, int gnd = 7) {
+  pins.emplace(vcc, T::Drive1);
+  pins.emplace(gnd, T::Drive0);
+  TTesterSetup s;
+  for (auto [pin, what] : pins) {
+    int bit = route[pin - 1];
+    SetBit(s.directions, bit, what == T::Drive0 || what == T::Drive1);
+    SetBit(s.levels, bit, what == T::Drive1 || what == T::PullUp);
+  }
+  return s;
+}
+
+bool ReadBit(const TSocket &socket, int bit) {
+  std::string bits = socket.ReadPins();
+  return (static_cast<unsigned char>(bits[(bit - 1) / 8]) >> ((bit - 1) % 8)) & 1;
+}
+
+bool ReadPin(const TSocket &socket, int pin) {
+  return ReadBit(socket, kDip14Route[pin - 1]);
+}
+
+void Apply(TSocket &socket, const TTesterSetup &s) {
+  socket.SetDirections(s.directions);
+  socket.SetLevels(s.levels);
+}
+
+struct TRuleCase {
+  std::string name;
+  std::string chip;
+  std::map<int, T> pins;
+  int readPin;
+  bool expected;
+};
+
+class ElectricalRule : public testing::TestWithParam<TRuleCase> {};
+
+TEST_P(ElectricalRule, GivesTheDocumentedLevel) {
+  const TRuleCase &c = GetParam();
+  std::optional<TChipModel> model = LoadChip(c.chip);
+  ASSERT_TRUE(model);
+  TSocket socket(*model, 14, kDip14Route);
+  Apply(socket, TesterPins(c.pins));
+  EXPECT_EQ(ReadPin(socket, c.readPin), c.expected);
+}
+
+// Gate 1 of the 7400 and 7403: inputs on pins 1 and 2, output on pin 3.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ElectricalRule,
+    testing::Values(
+        TRuleCase{"TesterReadsWhatItDrives1", "7400", {{1, T::Drive1}}, 1, true},
+        TRuleCase{"TesterReadsWhatItDrives0", "7400", {{1, T::Drive0}}, 1, false},
+        TRuleCase{"ChipDrivesItsOutputLow", "7400", {{1, T::Drive1}, {2, T::Drive1}}, 3, false},
+        TRuleCase{"ChipDrivesItsOutputHigh", "7400", {{1, T::Drive0}, {2, T::Drive1}}, 3, true},
+        TRuleCase{"FloatingPinReadsZero", "7400", {{1, T::Float}}, 1, false},
+        TRuleCase{"PullUpReadsOne", "7400", {{1, T::PullUp}}, 1, true},
+        TRuleCase{"OpenTtlInputsSeeOne", "7400", {{1, T::Float}, {2, T::Float}}, 3, false},
+        TRuleCase{"OneOpenInputSeesOne", "7400", {{1, T::Drive0}, {2, T::Float}}, 3, true},
+        TRuleCase{"PullUpOnOutputIsOverdriven",
+                  "7400",
+                  {{1, T::Drive1}, {2, T::Drive1}, {3, T::PullUp}},
+                  3,
+                  false},
+        TRuleCase{"UnpoweredWithoutVcc", "7400", {{14, T::Float}, {1, T::Drive0}}, 3, false},
+        TRuleCase{"PullUpIsNoSupply", "7400", {{14, T::PullUp}, {1, T::Drive0}}, 3, false},
+        TRuleCase{"UnpoweredWithGndHigh", "7400", {{7, T::Drive1}, {1, T::Drive0}}, 3, false},
+        TRuleCase{"UnpoweredOutputTakesPullUp",
+                  "7400",
+                  {{14, T::Drive0}, {1, T::Drive1}, {2, T::Drive1}, {3, T::PullUp}},
+                  3,
+                  true},
+        TRuleCase{
+            "OpenCollectorReleasedFloats", "7403", {{1, T::Drive0}, {2, T::Drive0}}, 3, false},
+        TRuleCase{"OpenCollectorReleasedPullUp",
+                  "7403",
+                  {{1, T::Drive0}, {2, T::Drive0}, {3, T::PullUp}},
+                  3,
+                  true},
+        TRuleCase{"OpenCollectorSinksPullUp",
+                  "7403",
+                  {{1, T::Drive1}, {2, T::Drive1}, {3, T::PullUp}},
+                  3,
+                  false},
+        TRuleCase{"TesterWinsAConflict",
+                  "7400",
+                  {{1, T::Drive1}, {2, T::Drive1}, {3, T::Drive1}},
+                  3,
+                  true},
+        TRuleCase{"RoutedPin8OnBit10", "7400", {{9, T::Drive0}, {10, T::Drive1}}, 8, true}),
+    [](const testing::TestParamInfo<TRuleCase> &param) { return param.param.name; });
+
+TEST(Socket, TesterBitsWithoutAChipPinReadTheTestersOwnLevel) {
+  std::optional<TChipModel> model = LoadChip("7400");
+  ASSERT_TRUE(model);
+  TSocket socket(*model, 14, kDip14Route);
+  TTesterSetup s = TesterPins({});
+  SetBit(s.directions, 8, true);
+  SetBit(s.levels, 8, true);  // bit 8 driven 1
+  SetBit(s.levels, 9, true);  // bit 9 pulled up
+  Apply(socket, s);
+  EXPECT_TRUE(ReadBit(socket, 8));
+  EXPECT_TRUE(ReadBit(socket, 9));
+  SetBit(s.levels, 8, false);
+  SetBit(s.levels, 9, false);
+  Apply(socket, s);
+  EXPECT_FALSE(ReadBit(socket, 8));
+  EXPECT_FALSE(ReadBit(socket, 9));
+}
+
+TEST(Socket, AConflictIsLoggedOnceWhenItBegins) {
+  std::optional<TChipModel> model = LoadChip("7400");
+  ASSERT_TRUE(model);
+  std::vector<std::string> log;
+  TSocket socket(*model, 14, kDip14Route, [&](const std::string &line) { log.push_back(line); });
+  TTesterSetup fight = TesterPins({{1, T::Drive1}, {2, T::Drive1}, {3, T::Drive1}});
+  Apply(socket, fight);
+  Apply(socket, fight);  // the same picture again: no new line
+  int conflicts = 0;
+  for (const std::string &line : log)
+    if (line.find("conflict") != std::string::npos) {
+      ++conflicts;
+      EXPECT_EQ(line,
+                "conflict on pin 3 (Y1, tester bit 3): the tester drives 1, the chip drives 0");
+    }
+  EXPECT_EQ(conflicts, 1);
+  // Once the chip agrees the conflict is over, and a new one is logged again.
+  Apply(socket, TesterPins({{1, T::Drive0}, {2, T::Drive1}, {3, T::Drive1}}));
+  Apply(socket, fight);
+  conflicts = 0;
+  for (const std::string &line : log) conflicts += line.find("conflict") != std::string::npos;
+  EXPECT_EQ(conflicts, 2);
+}
+
+TEST(Socket, AStuckPinHoldsItsWireForTesterAndChip) {
+  std::optional<TChipModel> model = LoadChip("7400");
+  ASSERT_TRUE(model);
+  TSocket socket(*model, 14, kDip14Route);
+  socket.SetStuck(1, false);
+  socket.SetStuck(6, true);
+  Apply(socket, TesterPins({{1, T::Drive1}, {2, T::Drive1}, {4, T::Drive1}, {5, T::Drive1}}));
+  EXPECT_FALSE(ReadPin(socket, 1));  // the tester drives 1, the wire stays 0
+  EXPECT_TRUE(ReadPin(socket, 3));   // and the chip sees 0: NAND gives 1
+  EXPECT_TRUE(ReadPin(socket, 6));   // an output stuck at 1 whatever the gate says
+}
+
+TEST(Socket, FlipFlopChangesOnlyOnARisingClockBetweenLevelUpdates) {
+  std::optional<TChipModel> model = LoadChip("7474");
+  ASSERT_TRUE(model);
+  TSocket socket(*model, 14, kDip14Route);
+  // CLR1 = 1, PR1 = 4, D1 = 2, CLK1 = 3, Q1 = 5.
+  std::map<int, T> pins = {{1, T::Drive1}, {4, T::Drive1}, {2, T::Drive1}, {3, T::Drive0}};
+  Apply(socket, TesterPins(pins));
+  EXPECT_FALSE(ReadPin(socket, 5));
+  pins[3] = T::Drive1;
+  Apply(socket, TesterPins(pins));
+  EXPECT_TRUE(ReadPin(socket, 5));
+  pins[2] = T::Drive0;  // D changes while the clock stays high
+  Apply(socket, TesterPins(pins));
+  EXPECT_TRUE(ReadPin(socket, 5));
+  pins[3] = T::Drive0;
+  Apply(socket, TesterPins(pins));
+  // Turning the clock pin into a read pin with pull-up raises it: that is a rising edge too.
+  pins[3] = T::PullUp;
+  Apply(socket, TesterPins(pins));
+  EXPECT_FALSE(ReadPin(socket, 5));
+}
+
+TEST(Socket, ResetReleasesEveryPinAndUnpowersTheChip) {
+  std::optional<TChipModel> model = LoadChip("7474");
+  ASSERT_TRUE(model);
+  TSocket socket(*model, 14, kDip14Route);
+  Apply(socket, TesterPins({{4, T::Drive0}}));  // preset: Q1 = 1
+  ASSERT_TRUE(ReadPin(socket, 5));
+  socket.Reset();
+  EXPECT_FALSE(socket.Chip().Powered());
+  EXPECT_EQ(socket.ReadPins(), std::string(2, '\0'));
+  // Power again without preset: the memory was lost.
+  Apply(socket, TesterPins({{1, T::Drive1}, {4, T::Drive1}, {3, T::Drive0}}));
+  EXPECT_FALSE(ReadPin(socket, 5));
+}
+
+TEST(Socket, RouteEntriesOutsideTheBitStringsConnectNothing) {
+  std::optional<TChipModel> model = LoadChip("7400");
+  ASSERT_TRUE(model);
+  // Pin 1 on bit 0 and pin 2 on bit 17 (beyond 16 bits); the route stops before pin 14 (VCC).
+  std::vector<int32_t> route = {0, 17, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15};
+  TSocket socket(*model, 14, route);
+  TTesterSetup s;
+  SetBit(s.directions, 7, true);  // GND
+  Apply(socket, s);
+  EXPECT_FALSE(socket.Chip().Powered());
+  EXPECT_EQ(socket.ReadPins(), std::string(2, '\0'));
+}
+
+TEST(Socket, SixteenPinChipReadsBackInTwoBytes) {
+  std::optional<TChipModel> model = LoadChip("74138");
+  ASSERT_TRUE(model);
+  std::vector<int32_t> route;
+  for (int b = 1; b <= 16; ++b) route.push_back(b);
+  TSocket socket(*model, 16, route);
+  // Enabled (G1 = 6 high, G2A = 4, G2B = 5 low), select 5 (C = 3, A = 1 high): Y5 (pin 10) low.
+  Apply(socket, TesterPins({{1, T::Drive1},
+                            {2, T::Drive0},
+                            {3, T::Drive1},
+                            {4, T::Drive0},
+                            {5, T::Drive0},
+                            {6, T::Drive1}},
+                           route, 16, 8));
+  std::string bits = socket.ReadPins();
+  ASSERT_EQ(bits.size(), 2u);
+  // Driven: pins 1, 3, 6 and VCC (16) high. Outputs 7, 9, 11 ... 15 high, 10 low.
+  EXPECT_EQ(static_cast<unsigned char>(bits[0]), 0b01100101);
+  EXPECT_EQ(static_cast<unsigned char>(bits[1]), 0b11111101);
+}
+
+}  // namespace
+}  // namespace vantorel::sim
