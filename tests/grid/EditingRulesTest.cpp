@@ -67,7 +67,9 @@ TEST_F(EditingRulesTest, InsertLine) {
     EXPECT_EQ(Beeps(), c.error ? 1 : 0);
     EXPECT_EQ(grid.Modified, c.inserted);
     EXPECT_EQ(ModifiedCalls(), c.inserted ? std::vector<bool>{true} : std::vector<bool>{});
-    if (!c.inserted) EXPECT_EQ(grid.ColCount(), cols);
+    if (!c.inserted) {
+      EXPECT_EQ(grid.ColCount(), cols);
+    }
     EXPECT_TRUE(InvariantsHold(grid));
   }
 }
@@ -230,7 +232,7 @@ TEST_F(EditingRulesTest, MovesOfTheNameColumnAreUndone) {
   ASSERT_EQ(grid.ColWidth(1), 120);
   grid.SetFixedCols(1);  // as while pin names are edited
   const auto old = LinePointers();
-  for (const auto [from, to] : {std::pair{1, 4}, std::pair{4, 1}}) {
+  for (const auto &[from, to] : {std::pair{1, 4}, std::pair{4, 1}}) {
     ClearReports();
     ASSERT_TRUE(grid.MoveColumn(from, to));
     EXPECT_EQ(Codes(), std::vector<int>{1});
@@ -243,7 +245,7 @@ TEST_F(EditingRulesTest, MovesOfTheNameColumnAreUndone) {
 }
 
 TEST_F(EditingRulesTest, RowMovedCarriesCellsAndNames) {
-  for (const auto [from, to, want] :
+  for (const auto &[from, to, want] :
        {std::tuple{1, 3, "2 3 1 4"}, std::tuple{4, 2, "1 4 2 3"}, std::tuple{2, 3, "1 3 2 4"}}) {
     SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
     Build("@#@#", 4);
