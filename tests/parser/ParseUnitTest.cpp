@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "files/ParseUnit.h"
+#include "tests/parser/ReferenceTagSearch.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel {
@@ -276,6 +277,36 @@ TEST(TParser, DeepNestingNeitherCrashesNorHidesLaterTags) {
   ASSERT_NE(parser.FindTag("w"), nullptr);
   EXPECT_EQ(parser.FindTag("w")->GetInt("v"), 4);
   EXPECT_EQ(parser.FindTag("n")->Content(), "");
+}
+
+// The indexed search must give exactly what the literal step-by-step search gives, on texts
+// dense in the characters that matter: nesting, stray and foreign closing tags, quotes, comments.
+TEST(TParser, FindTagAgreesWithTheLiteralSearch) {
+  const std::vector<std::string> pieces = {"<a",   "<b",  "</a>", "</b>", "<ab",  "</ab>", ">",
+                                           "<",    "/",   "//",   "\"",   " ",    "=",     "1",
+                                           "\r\n", "<a>", "<b>",  "</",   "x=\"", "\r",    "\n"};
+  const std::vector<std::string> names = {"a", "b", "ab", ""};
+  uint32_t state = 12345;
+  auto next = [&state](uint32_t range) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % range;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const uint32_t length = next(24);
+    for (uint32_t i = 0; i < length; ++i) text += pieces[next(pieces.size())];
+    test::ReferenceTagSearch reference(text);
+    TParser parser;
+    parser.SetText(text);
+    for (const auto &name : names) {
+      const auto expected = reference.Find(name);
+      TParserTeg *tag = parser.FindTag(name);
+      ASSERT_EQ(tag != nullptr, expected.has_value()) << "text: " << text << " name: " << name;
+      if (!tag) continue;
+      ASSERT_EQ(tag->Params(), expected->params) << "text: " << text << " name: " << name;
+      ASSERT_EQ(tag->Content(), expected->content) << "text: " << text << " name: " << name;
+    }
+  }
 }
 
 // --- files ---

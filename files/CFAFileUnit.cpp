@@ -1,0 +1,420 @@
+#include "files/CFAFileUnit.h"
+
+#include <optional>
+#include <string_view>
+
+#include "files/CFAFileUnitDisk.h"
+#include "grid/ExtStrGrUnit.h"
+#include "platform/Dialogs.h"
+#include "platform/System.h"
+
+namespace vantorel {
+namespace {
+
+constexpr const char *kOpenTitle = "Выберите файл конфигурации";
+constexpr const char *kSaveTitle = "Выберите файл конфигурации для сохранения";
+constexpr const char *kFilter =
+    "Confa Files (*.cfa)|*.cfa|Cd files (*.cd)|*.cd|All files (*.*)|*.*";
+
+constexpr const char *kNoHead = "Файл CFA. Не найден тег заголовка!";
+constexpr const char *kNoKorpus = "Файл CFA. В теге заголовка не найден параметр korpus!";
+constexpr const char *kNoPinCount = "Файл CFA. В теге заголовка не найден параметр pincount!";
+constexpr const char *kNoConfa1 = "Файл CFA. Не найден тег confa1!";
+constexpr const char *kNoMask = "Файл CFA. Не найден параметр mask тега confa1!";
+constexpr const char *kMaskCount = "Файл CFA. Ошибка в кол-ве цифр в параметре mask тега confa1!";
+
+// Messages about one id tag: the text before and after its number.
+struct TIdMessage {
+  const char *before;
+  const char *after;
+};
+constexpr TIdMessage kNoType = {"В теге id", " не найден параметр type!"};
+constexpr TIdMessage kBitsCount = {"Неверное количество значений в параметре bits тега id", "!"};
+constexpr TIdMessage kTwoConfigs = {"id", " не может быть confa т.к. две конфы встанут вместе!"};
+constexpr TIdMessage kIdMaskCount = {"Неверное количество значений в параметре mask тега id", "!"};
+constexpr TIdMessage kBadType = {"В теге id", " неправильное значение параметра type!"};
+
+std::string IdMessage(const TIdMessage &message, int number) {
+  return message.before + std::to_string(number) + message.after;
+}
+
+// First character of an item once spaces and control characters are trimmed; ' ' when none.
+char FirstSignificant(const std::string &item) {
+  for (const char c : item) {
+    if (static_cast<unsigned char>(c) > 0x20) return c;
+  }
+  return ' ';
+}
+
+TLevel LevelOf(char c) {
+  return c == '0' ? Level0 : c == '1' ? Level1 : LevelX;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char &c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// UTF-8 program text to the file's code page; a character the code page lacks becomes '?'.
+std::string ToFileText(std::string_view utf8) {
+  if (auto whole = Utf8ToCp1251(utf8)) return *whole;
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[pos]);
+    std::size_t length = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 1;
+    length = std::min(length, utf8.size() - pos);
+    const auto one = Utf8ToCp1251(utf8.substr(pos, length));
+    out += one ? *one : "?";
+    pos += length;
+  }
+  return out;
+}
+
+// Appends each pin's value, joined by commas; a pin without a value adds no item.
+template <typename ValueOf>
+void AppendList(std::string &out, int pinCount, ValueOf valueOf) {
+  out += '"';
+  bool first = true;
+  for (int pin = 1; pin <= pinCount; ++pin) {
+    const char value = valueOf(pin);
+    if (value == 0) continue;
+    if (!first) out += ',';
+    out += value;
+    first = false;
+  }
+  out += '"';
+}
+
+char LevelChar(TLevel level, bool allowX) {
+  switch (level) {
+    case LevelX:
+      return allowX ? 'x' : 0;
+    case Level0:
+      return '0';
+    case Level1:
+      return '1';
+    default:
+      return 0;
+  }
+}
+
+char ModeChar(TPinMode mode) {
+  return mode == ModeIn ? '0' : mode == ModeOut ? '1' : 0;
+}
+
+char PullUpChar(TLevel pullUp) {
+  return pullUp == Level0 ? '0' : pullUp == Level1 ? '1' : 0;
+}
+
+}  // namespace
+
+TCFAFile::TCFAFile(TDialogs &dialogs) : dialogs_(dialogs) {}
+
+void TCFAFile::ReportFileError(const std::string &text) {
+  dialogs_.ShowMessage(text);
+  if (OnMessage) OnMessage(text);
+}
+
+bool TCFAFile::LoadFromFile(const std::string &path) {
+  std::string error;
+  auto text = ReadTextFileCrLf(path, error);
+  if (!text) {
+    fileError_ = error;
+    ReportFileError(path + ": " + error);
+    return false;
+  }
+  fileError_.clear();
+  return LoadFromText(std::move(*text));
+}
+
+bool TCFAFile::LoadFromText(std::string text) {
+  if (!Grid) return false;
+  TParser parser;
+  parser.SetText(std::move(text));
+
+  TParserTeg *head = parser.FindTag("head");
+  if (!head) {
+    ReportFileError(kNoHead);
+    return false;
+  }
+  head->GetStr("korpus", Header.Head.Korpus);
+  if (Header.Head.Korpus.empty()) {
+    ReportFileError(kNoKorpus);
+    return false;
+  }
+  const int32_t pinCount = head->GetInt("pincount");
+  Header.Head.PinCount = pinCount;
+  // A negative or huge count would reach the grid as its row count.
+  if (pinCount <= 0 || pinCount > kMaxFilePinCount) {
+    ReportFileError(kNoPinCount);
+    return false;
+  }
+  head->GetStr("name", Header.Head.Name);
+
+  Header.PinNames.clear();
+  if (TParserTeg *names = parser.FindTag("names")) names->GetStrList("caption", Header.PinNames);
+
+  TParserTeg *confa1 = parser.FindTag("confa1");
+  if (!confa1) {
+    ReportFileError(kNoConfa1);
+    return false;
+  }
+  massivinteger mask;
+  confa1->GetIntList("mask", mask);
+  if (mask.empty()) {
+    ReportFileError(kNoMask);
+    return false;
+  }
+  if (static_cast<int32_t>(mask.size()) != pinCount) {
+    ReportFileError(kMaskCount);
+    if (static_cast<int32_t>(mask.size()) < pinCount) return false;
+  }
+  Header.Mask = mask;
+
+  TExtStrGr &grid = *Grid;
+  grid.InitProgram(pinCount);
+  if (static_cast<int32_t>(Header.PinNames.size()) == pinCount) {
+    for (int pin = 1; pin <= pinCount; ++pin) {
+      grid.SetPinName(pin, Cp1251ToUtf8(Header.PinNames[pin - 1]));
+    }
+  }
+  for (int pin = 1; pin <= pinCount; ++pin) {
+    TPinsData *cell = grid.GetCell(2, pin);
+    if (cell && (mask[pin - 1] == ModeIn || mask[pin - 1] == ModeOut)) {
+      cell->Mode = static_cast<TPinMode>(mask[pin - 1]);
+    }
+  }
+  grid.PackageName = Cp1251ToUtf8(Header.Head.Korpus);
+  grid.Description = Cp1251ToUtf8(Header.Head.Name);
+
+  ReadIdTags(parser, std::move(mask));
+
+  grid.DeleteLine(grid.ColCount() - 1);
+  return true;
+}
+
+// The lists and the mask live through the whole loop: an attribute missing from a tag leaves
+// the previous tag's values in force. Ids are read on past 99 up to the first gap, so every
+// program the writer writes reads back whole.
+void TCFAFile::ReadIdTags(TParser &parser, massivinteger mask) {
+  TExtStrGr &grid = *Grid;
+  const int pinCount = grid.PinCount();
+  bool lastWasConfig = true;
+  massivstring bits;
+  massivstring test;
+  massivstring resistors;
+  std::string type;
+
+  for (int number = 1;; ++number) {
+    TParserTeg *tag = parser.FindTag("id" + std::to_string(number));
+    if (!tag) break;
+    tag->GetStr("type", type);
+    if (type.empty()) {
+      ReportFileError(IdMessage(kNoType, number));
+      continue;
+    }
+    type = LowerAscii(std::move(type));
+
+    if (type == "infa") {
+      lastWasConfig = false;
+      tag->GetStrList("bits", bits);
+      tag->GetStrList("test", test);
+      tag->GetStrList("resistors", resistors);
+      if (static_cast<int>(bits.size()) != pinCount) {
+        ReportFileError(IdMessage(kBitsCount, number));
+        continue;
+      }
+      // The trailing empty step is filled; a new one takes its place at the end.
+      if (!grid.InsertLine(KindStep, grid.ColCount() - 1, false)) continue;
+      TStrGrLine *line = grid.GetLine(grid.ColCount() - 2);
+      if (!line) continue;
+      const bool withResults = static_cast<int>(test.size()) == pinCount;
+      const bool withPullUps = static_cast<int>(resistors.size()) == pinCount;
+      for (int pin = 1; pin <= pinCount; ++pin) {
+        TPinsData *cell = line->GetPin(pin - 1);
+        if (!cell) continue;
+        const char value = FirstSignificant(bits[pin - 1]);
+        const int32_t mode = pin - 1 < static_cast<int>(mask.size()) ? mask[pin - 1] : -1;
+        if (mode == ModeIn) cell->SetExpected(LevelOf(value));
+        if (mode == ModeOut) cell->SetStimulus(value == '1' ? Level1 : Level0);
+        if (withResults) cell->Result = LevelOf(FirstSignificant(test[pin - 1]));
+        if (withPullUps)
+          cell->PullUp = FirstSignificant(resistors[pin - 1]) == '1' ? Level1 : Level0;
+      }
+    } else if (type == "confa") {
+      if (lastWasConfig) {
+        ReportFileError(IdMessage(kTwoConfigs, number));
+        continue;
+      }
+      lastWasConfig = true;
+      tag->GetIntList("mask", mask);
+      if (static_cast<int>(mask.size()) != pinCount) {
+        ReportFileError(IdMessage(kIdMaskCount, number));
+        continue;
+      }
+      if (!grid.InsertLine(KindConfig, grid.ColCount() - 2, false)) continue;
+      TStrGrLine *line = grid.GetLine(grid.ColCount() - 2);
+      if (!line) continue;
+      for (int pin = 1; pin <= pinCount; ++pin) {
+        TPinsData *cell = line->GetPin(pin - 1);
+        if (cell && (mask[pin - 1] == ModeIn || mask[pin - 1] == ModeOut)) {
+          cell->Mode = static_cast<TPinMode>(mask[pin - 1]);
+        }
+      }
+    } else {
+      ReportFileError(IdMessage(kBadType, number));
+    }
+  }
+}
+
+std::string TCFAFile::ProgramText() const {
+  if (!Grid) return {};
+  TExtStrGr &grid = *Grid;
+  const int pinCount = grid.PinCount();
+  const int colCount = grid.ColCount();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(colCount) * (pinCount * 6 + 80) + 256);
+
+  out += "<head korpus=\"" + ToFileText(grid.PackageName) + "\" pincount=\"" +
+         std::to_string(pinCount) + "\" name=\"" + ToFileText(grid.Description) + "\">\r\n";
+  out += "<names caption=\"";
+  for (int pin = 1; pin <= pinCount; ++pin) {
+    if (pin > 1) out += ',';
+    out += ToFileText(grid.GetPinName(pin));
+  }
+  out += "\">\r\n";
+
+  auto appendModes = [&](const TStrGrLine &line) {
+    AppendList(out, pinCount, [&](int pin) { return ModeChar(line.GetPinMode(pin)); });
+  };
+  const TStrGrLine *first = colCount > 2 ? grid.Lines.front().get() : nullptr;
+  out += "<confa1            mask=";
+  if (first)
+    appendModes(*first);
+  else
+    out += "\"\"";
+  out += ">\r\n";
+
+  for (int col = 3; col < colCount; ++col) {
+    const TStrGrLine *line = grid.Lines[col - 2].get();
+    if (!line) continue;
+    const int number = col - 2;
+    out += "<id" + std::to_string(number) + (number <= 9 ? " " : "");
+    if (line->Kind == KindConfig) {
+      out += " type=\"confa\" mask=";
+      appendModes(*line);
+      out += ">\r\n";
+      continue;
+    }
+    auto cellValue = [&](int pin, char (*value)(const TPinsData &, TPinMode)) -> char {
+      const TPinsData *cell = line->GetPin(pin - 1);
+      return cell ? value(*cell, line->GetPinMode(pin)) : 0;
+    };
+    out += " type=\"infa\"  bits=";
+    AppendList(out, pinCount, [&](int pin) {
+      return cellValue(pin, [](const TPinsData &cell, TPinMode mode) -> char {
+        if (mode == ModeIn) return LevelChar(cell.Expected, true);
+        if (mode == ModeOut) return LevelChar(cell.Stimulus, false);
+        return 0;
+      });
+    });
+    out += "\r\n                   test=";
+    AppendList(out, pinCount, [&](int pin) {
+      return cellValue(
+          pin, [](const TPinsData &cell, TPinMode) { return LevelChar(cell.Result, true); });
+    });
+    out += "\r\n              resistors=";
+    AppendList(out, pinCount, [&](int pin) {
+      return cellValue(pin,
+                       [](const TPinsData &cell, TPinMode) { return PullUpChar(cell.PullUp); });
+    });
+    out += ">\r\n";
+  }
+  return out;
+}
+
+bool TCFAFile::SaveToFile(const std::string &path) {
+  if (!Grid) return false;
+  std::string error;
+  if (!ReplaceFileContents(path, ProgramText(), error)) {
+    fileError_ = error;
+    dialogs_.ShowMessage(path + ": " + error);
+    return false;
+  }
+  fileError_.clear();
+  return true;
+}
+
+std::string TCFAFile::ChosenPath(std::string_view chosen) const {
+  // CurrentFile holds the chosen path trimmed and with ASCII capitals lowered, perhaps with an
+  // extension added; file systems here are case-sensitive, so the user's own case is put back.
+  std::size_t begin = 0;
+  std::size_t end = chosen.size();
+  while (begin < end && static_cast<unsigned char>(chosen[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(chosen[end - 1]) <= 0x20) --end;
+  const std::string_view trimmed = chosen.substr(begin, end - begin);
+  std::string path = Grid->CurrentFile.FullName();
+  for (std::size_t i = 0; i < path.size() && i < trimmed.size(); ++i) {
+    const char original = trimmed[i];
+    const char lowered = original >= 'A' && original <= 'Z' ? original - 'A' + 'a' : original;
+    if (lowered != path[i]) break;
+    path[i] = original;
+  }
+  return path;
+}
+
+bool TCFAFile::OpenWithDialog() {
+  if (!Grid) return false;
+  TFileDialogRequest request;
+  request.title = kOpenTitle;
+  request.filter = kFilter;
+  request.filterIndex = 1;
+  request.initialDir = InitialDir;
+  const TNameFile remembered = Grid->CurrentFile;
+  const auto chosen = dialogs_.OpenFileName(request);
+  if (!chosen) return false;
+  Grid->CurrentFile.SetFullName(*chosen);
+  const std::string path = ChosenPath(*chosen);
+  const bool loaded = Grid->CurrentFile.Ext == "cfa" && LoadFromFile(path);
+  if (!loaded) {
+    Grid->CurrentFile = remembered;
+    return false;
+  }
+  realPath_ = path;
+  Grid->SetModified(false);
+  return true;
+}
+
+bool TCFAFile::SaveWithDialog() {
+  if (!Grid) return false;
+  TFileDialogRequest request;
+  request.title = kSaveTitle;
+  request.filter = kFilter;
+  request.filterIndex = 1;
+  request.initialDir = InitialDir;
+  request.fileName = Grid->CurrentFile.FullName();
+  if (LowerAscii(realPath_) == request.fileName) request.fileName = realPath_;
+  const TNameFile remembered = Grid->CurrentFile;
+  const auto chosen = dialogs_.SaveFileName(request);
+  if (!chosen) return false;
+  Grid->CurrentFile.SetFullName(*chosen);
+  if (Grid->CurrentFile.Ext.empty()) Grid->CurrentFile.Ext = "cfa";
+  const std::string path = ChosenPath(*chosen);
+  const bool saved = Grid->CurrentFile.Ext == "cfa" && SaveToFile(path);
+  if (!saved) {
+    Grid->CurrentFile = remembered;
+    return false;
+  }
+  realPath_ = path;
+  Grid->SetModified(false);
+  return true;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,95 @@
+#pragma once
+
+// TCFAFile: reads .cfa test-program files into the grid, writes the grid back, and runs the
+// open and save dialogs. A .cfa file is code page 1251 text in the tag syntax of ParseUnit,
+// one unclosed tag per line, every line ending in CR LF:
+//
+//   <head korpus="DIP4" pincount="4" name="NAND test">
+//   <names caption="A,B,Y,NC">
+//   <confa1            mask="1,1,0,0">
+//   <id1  type="infa"  bits="0,0,1,x"
+//                      test="x,x,x,x"
+//                 resistors="0,0,1,0">
+//   <id2  type="confa" mask="1,0,0,0">
+//
+// Ids number the grid columns from 3 on; a gap in the numbering ends the program.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "files/ParseUnit.h"
+
+namespace vantorel {
+
+class TDialogs;
+class TExtStrGr;
+
+// Largest pin count a file may give; more is refused like a missing pin count. Real packages
+// stay far below it.
+constexpr int32_t kMaxFilePinCount = 1024;
+
+// What the last load read from the head, names and confa1 tags (code page 1251 bytes).
+struct THeadStrGr {
+  std::string Korpus;
+  int32_t PinCount = 0;
+  std::string Name;
+};
+struct TStructStrGr {
+  THeadStrGr Head;
+  massivstring PinNames;
+  massivinteger Mask;
+};
+
+class TCFAFile {
+ public:
+  // Message boxes and file dialogs go through dialogs, which must outlive this object.
+  explicit TCFAFile(TDialogs &dialogs);
+
+  std::function<void(const std::string &text)> OnMessage;  // each load error, after its box
+  TExtStrGr *Grid = nullptr;                               // not owned
+  TStructStrGr Header;
+  std::string InitialDir;  // where both dialogs start
+
+  // Reads the file at path into Grid, replacing its program. True once the grid was rebuilt,
+  // even when id tags were refused with messages; false when the file was refused before
+  // (messages 1-6) or could not be read (its system error in a box, FileError() set); the grid
+  // is then untouched. Leaves CurrentFile and Modified to the caller.
+  bool LoadFromFile(const std::string &path);
+  // The same for file bytes already read (lines joined with CR LF).
+  bool LoadFromText(std::string text);
+  // Writes Grid's program to path, replacing any file of that name: a temporary file beside it
+  // is written, flushed and renamed over it, so a failed save leaves the old file whole. False
+  // when no Grid is set or the file cannot be written (its system error in a box).
+  bool SaveToFile(const std::string &path);
+  // The bytes SaveToFile writes; empty without Grid.
+  std::string ProgramText() const;
+
+  // The open dialog; true when a .cfa file was chosen and loaded (Modified is then cleared).
+  // Otherwise CurrentFile is as before.
+  bool OpenWithDialog();
+  // The save dialog, proposing CurrentFile; a name without extension gets ".cfa". True when a
+  // .cfa name was chosen and written (Modified is then cleared). Otherwise CurrentFile is as
+  // before.
+  bool SaveWithDialog();
+
+  // Shows text in a message box, then hands it to OnMessage when set.
+  void ReportFileError(const std::string &text);
+
+  // The system's words for the last load or save that failed on the file itself; empty after
+  // one that could read or write it.
+  const std::string &FileError() const { return fileError_; }
+
+ private:
+  // The id loop: every test step and pin configuration after the first configuration.
+  void ReadIdTags(TParser &parser, massivinteger mask);
+  // The path the user chose, with the case that CurrentFile's lowered name has lost.
+  std::string ChosenPath(std::string_view chosen) const;
+
+  TDialogs &dialogs_;
+  std::string fileError_;
+  // The case-true path of the last file opened or saved, to propose it again.
+  std::string realPath_;
+};
+
+}  // namespace vantorel
