@@ -6,13 +6,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "files/ParseUnit.h"
 #include "platform/System.h"
 
 namespace vantorel {
@@ -208,7 +205,8 @@ std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text) {
     const std::size_t end = cp1251Text.find_first_of("\r\n", pos);
     const std::string line =
         cp1251Text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    const std::size_t nameLength = std::min(line.find('='), line.size());
+    const std::size_t equals = line.find('=');
+    const std::size_t nameLength = equals == std::string::npos ? 0 : equals;
     const std::string value = line.size() > nameLength ? line.substr(nameLength + 1) : "";
     entries.push_back({Cp1251ToUtf8(line.substr(0, nameLength)), Cp1251ToUtf8(value)});
     if (end == std::string::npos) break;
@@ -358,16 +356,14 @@ bool TDialogStudentNewCFA::FillPackageList() {
   std::error_code ignored;
   const std::filesystem::path file(PackageFileName);
   if (std::filesystem::exists(file, ignored) && !std::filesystem::is_directory(file, ignored)) {
-    const auto refuse = [this](int error) {
+    std::string error;
+    const auto read = ReadTextFileCrLf(PackageFileName, error);
+    if (!read) {
       dialogs_.ShowMessage(std::string("Не удается прочитать файл ") + PackageFileName + ": " +
-                           (error != 0 ? std::strerror(error) : "ошибка чтения"));
+                           error);
       return false;
-    };
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) return refuse(errno);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return refuse(errno);
+    }
+    text = *read;
   }
   PackageList = ParsePackageList(text);
   for (const TPackageEntry &entry : PackageList) {
