@@ -89,6 +89,8 @@ void InstallStopSignals(sigset_t &waitMask) {
     sigaction(s, &action, nullptr);
     sigaddset(&stops, s);
   }
+  // A reader of stderr that goes away must not end the tester before it removes its link.
+  signal(SIGPIPE, SIG_IGN);
   sigprocmask(SIG_BLOCK, &stops, &waitMask);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, s);
 }
@@ -192,7 +194,7 @@ std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::T
 int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &err) {
   std::ofstream traceFile;
   if (!options.traceFile.empty()) {
-    traceFile.open(options.traceFile, std::ios::app);
+    traceFile.open(options.traceFile, std::ios::trunc);
     if (!traceFile) {
       err << "vantorel-tester-sim: cannot write " << options.traceFile << ": "
           << std::strerror(errno) << '\n';

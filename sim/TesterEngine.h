@@ -11,6 +11,9 @@
 //    3  levels        followed by a bit string of ByteCount bytes; no reply
 //    5  read pins     a bit string of ByteCount bytes
 // Faults touch only the reply to 5, so discovery still finds a faulty tester.
+//
+// The trace has one line per received byte, beginning "rx 0xNN" (scripts and the device tests
+// collect the received bytes from it), and lines indented by three spaces for what follows.
 
 #include <cstdint>
 #include <functional>
