@@ -122,7 +122,8 @@ void Serve(int master, TTesterEngine &engine, TLinePacer &pacer, TLogSink &log,
       }
     } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR))) {
       // The slave is held open, so this should not come; if it does, do not spin on it.
-      ::ppoll(nullptr, 0, nullptr, &waitMask);
+      timespec pause{0, 50'000'000};
+      ::ppoll(nullptr, 0, &pause, &waitMask);
     }
     std::string due = pacer.TakeDue(NowUs());
     if (due.empty()) continue;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/support/TestEnvironment.h"
@@ -78,6 +79,20 @@ class TSimProcess {
       ::usleep(10'000);
     }
     return -1;
+  }
+
+  // CPU time the process used so far, in clock ticks (user + system).
+  long CpuTicks() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
   }
 
   std::string Stderr() const {
@@ -157,7 +172,11 @@ TEST(SimProgram, AnnouncesItsPortAnswersTheSystemAndLeavesCleanlyOnSigterm) {
     EXPECT_EQ(port.Ask(std::string("\x03\x03\x80", 3), 0, 0), "");
     EXPECT_EQ(port.Ask("\x05", 2), std::string("\x03\x80", 2));
   }
-  // The port closed and opened again: the tester still answers (it does not spin or quit).
+  // With the port closed the tester sleeps: half a second costs it (almost) no CPU time.
+  long before = sim.CpuTicks();
+  ::usleep(500'000);
+  EXPECT_LE(sim.CpuTicks() - before, ::sysconf(_SC_CLK_TCK) / 20);
+  // Opened again, it still answers.
   {
     TPort port(path);
     ASSERT_TRUE(port.IsOpen());
