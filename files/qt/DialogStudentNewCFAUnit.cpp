@@ -85,8 +85,9 @@ TTypedChar TypedCharOf(const QKeyEvent &event) {
   const QList<uint> text = event.text().toUcs4();
   // Keys such as Delete carry a control character in their text but type nothing.
   if (text.isEmpty() || text.front() < 0x20 || text.front() == 0x7F) return {};
+  if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier)) return {Kind::Dropped};
   const auto byte = Cp1251FromCodePoint(static_cast<char32_t>(text.front()));
-  if (!byte) return {Kind::Foreign, 0};
+  if (!byte) return {Kind::Dropped};
   return {Kind::Byte, *byte};
 }
 
@@ -108,7 +109,7 @@ bool TKeyRouter::eventFilter(QObject *, QEvent *event) {
   switch (typed.kind) {
     case TTypedChar::Kind::None:
       return false;
-    case TTypedChar::Kind::Foreign:
+    case TTypedChar::Kind::Dropped:
       return true;
     case TTypedChar::Kind::Byte:
       break;

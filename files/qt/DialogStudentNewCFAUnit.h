@@ -41,7 +41,8 @@ struct TTypedChar {
   enum class Kind {
     None,     // the key types nothing (arrows, Delete, Tab, modifiers ...)
     Byte,     // `byte` is the code page 1251 character
-    Foreign,  // a character that code page 1251 cannot hold
+    Dropped,  // text that must reach no control: a character code page 1251 cannot hold, or
+              // Alt with a key (a menu key there, it types nothing)
   };
   Kind kind = Kind::None;
   unsigned char byte = 0;
@@ -54,8 +55,8 @@ TTypedChar TypedCharOf(const QKeyEvent &event);
 // Routes the key presses of one control through its key-down handler and character filter:
 // the key-down handler first (setting the key to 0 consumes it), then, when the key types a
 // character, the filter (setting the character to 0 drops it). A consumed key or dropped
-// character never reaches the control; a Foreign character is dropped without asking the
-// filter. Tab and Backtab always pass untouched.
+// character never reaches the control; Dropped text is dropped without asking the filter.
+// Tab and Backtab always pass untouched.
 class TKeyRouter : public QObject {
  public:
   using KeyDown = std::function<void(int &key)>;

@@ -339,7 +339,7 @@ TEST_F(NewFileDialog, CharacterFiltersKeepOnlyTheirCharacters) {
   }
 }
 
-TEST_F(NewFileDialog, BackspaceWorksAndClipboardKeysAreDropped) {
+TEST_F(NewFileDialog, BackspaceWorksWhileClipboardAndAltKeysTypeNothing) {
   TDialogStudentNewCFA dialog(dialogs);
   test::ShowActive(dialog);
   QApplication::clipboard()->setText("pasted");
@@ -353,6 +353,8 @@ TEST_F(NewFileDialog, BackspaceWorksAndClipboardKeysAreDropped) {
     Press(Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), "03");
     Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "03");
+    Press(Qt::Key_A, Qt::AltModifier);  // a letter every edit takes, but Alt types nothing
     EXPECT_EQ(edit->text(), "03");
   }
 }
