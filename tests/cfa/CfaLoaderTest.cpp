@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "tests/cfa/CfaFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace vantorel::test {
+namespace {
+
+const std::string kHead = "<head korpus=\"DIP4\" pincount=\"4\" name=\"d\">\r\n";
+const std::string kNames = "<names caption=\"A,B,Y,NC\">\r\n";
+const std::string kConfa1 = "<confa1 mask=\"1,1,0,0\">\r\n";
+const std::string kStart = kHead + kNames + kConfa1;
+
+std::string Step(int id, const std::string &bits, const std::string &extra = "") {
+  return "<id" + std::to_string(id) + " type=\"infa\" bits=\"" + bits + "\"" + extra + ">\r\n";
+}
+std::string Confa(int id, const std::string &mask) {
+  return "<id" + std::to_string(id) + " type=\"confa\" mask=\"" + mask + "\">\r\n";
+}
+
+const std::string kNoHead = "Файл CFA. Не найден тег заголовка!";
+const std::string kNoKorpus = "Файл CFA. В теге заголовка не найден параметр korpus!";
+const std::string kNoPinCount = "Файл CFA. В теге заголовка не найден параметр pincount!";
+const std::string kNoConfa1 = "Файл CFA. Не найден тег confa1!";
+const std::string kNoMask = "Файл CFA. Не найден параметр mask тега confa1!";
+const std::string kMaskCount = "Файл CFA. Ошибка в кол-ве цифр в параметре mask тега confa1!";
+const std::string kLastStep = "Нельзя удалять последний оставшийся шаг теста.";
+const std::string kLastOfConfig =
+    "Нельзя удалять этот последний для текущего переназначения шаг теста, сначала удалите "
+    "переназначение выводов.";
+
+// A file refused before the grid is touched.
+struct RefusedRow {
+  std::string what;
+  std::string text;
+  std::string message;
+};
+
+TEST(CfaLoader, RefusedFilesLeaveTheGridUntouched) {
+  const std::vector<RefusedRow> rows = {
+      {"no head", kNames + kConfa1, kNoHead},
+      {"empty text", "", kNoHead},
+      {"head only as a closing tag", "</head>\r\n" + kConfa1, kNoHead},
+      {"no korpus", "<head pincount=\"4\">\r\n" + kConfa1, kNoKorpus},
+      {"empty korpus", "<head korpus=\"\" pincount=\"4\">\r\n" + kConfa1, kNoKorpus},
+      {"no pincount", "<head korpus=\"DIP4\">\r\n" + kConfa1, kNoPinCount},
+      {"pincount 0", "<head korpus=\"DIP4\" pincount=\"0\">\r\n" + kConfa1, kNoPinCount},
+      {"pincount not a number", "<head korpus=\"DIP4\" pincount=\"four\">\r\n" + kConfa1,
+       kNoPinCount},
+      {"negative pincount", "<head korpus=\"DIP4\" pincount=\"-4\">\r\n" + kConfa1, kNoPinCount},
+      {"pincount above the bound", "<head korpus=\"DIP4\" pincount=\"1025\">\r\n" + kConfa1,
+       kNoPinCount},
+      {"pincount overflowing", "<head korpus=\"DIP4\" pincount=\"4294967300\">\r\n" + kConfa1,
+       kNoPinCount},
+      {"no confa1", kHead + kNames + Step(1, "0,0,1,x"), kNoConfa1},
+      {"confa1 without mask", kHead + "<confa1 bits=\"1\">\r\n", kNoMask},
+      {"confa1 with empty mask", kHead + "<confa1 mask=\"\">\r\n", kNoMask},
+      {"mask one value short", kHead + "<confa1 mask=\"1,1,0\">\r\n", kMaskCount},
+  };
+  for (const auto &row : rows) {
+    CfaFixture f;
+    f.grid.InitProgram(2);
+    f.grid.PackageName = "old";
+    f.grid.SetModified(true);
+    const std::string before = f.file.ProgramText();
+    EXPECT_FALSE(f.file.LoadFromText(row.text)) << row.what;
+    EXPECT_EQ(f.Shown(), std::vector<std::string>{row.message}) << row.what;
+    EXPECT_EQ(f.file.ProgramText(), before) << row.what;
+    EXPECT_TRUE(f.grid.Modified) << row.what;
+  }
+}
+
+// A file that loads: messages shown, grid messages, and the program as the writer gives it back.
+struct LoadRow {
+  std::string what;
+  std::string text;
+  std::vector<std::string> shown;
+  std::vector<std::string> gridMessages;
+  std::string shape;
+};
+
+TEST(CfaLoader, IdLoopRules) {
+  const std::vector<LoadRow> rows = {
+      {"only head, names and confa1", kStart, {}, {kLastStep}, "CS"},
+      {"one step", kStart + Step(1, "0,0,1,x"), {}, {}, "CS"},
+      {"last id a configuration",
+       kStart + Step(1, "0,0,1,x") + Confa(2, "1,0,0,0"),
+       {},
+       {kLastOfConfig},
+       "CSCS"},
+      {"mask one value long",
+       kHead + "<confa1 mask=\"1,1,0,0,1\">\r\n" + Step(1, "0,0,1,x"),
+       {kMaskCount},
+       {},
+       "CS"},
+      {"id without type",
+       kStart + "<id1 bits=\"0,0,1,x\">\r\n" + Step(2, "0,0,1,x"),
+       {"В теге id1 не найден параметр type!"},
+       {},
+       "CS"},
+      {"bits count differs",
+       kStart + Step(1, "0,0,1") + Step(2, "1,1,0,x"),
+       {"Неверное количество значений в параметре bits тега id1!"},
+       {},
+       "CS"},
+      {"confa right after confa1",
+       kStart + Confa(1, "1,0,0,0") + Step(2, "0,0,1,x"),
+       {"id1 не может быть confa т.к. две конфы встанут вместе!"},
+       {},
+       "CS"},
+      {"two confa in a row",
+       kStart + Step(1, "0,0,1,x") + Confa(2, "1,0,0,0") + Confa(3, "1,1,0,0") + Step(4, "0,0,1,x"),
+       {"id3 не может быть confa т.к. две конфы встанут вместе!"},
+       {},
+       "CSCS"},
+      {"confa mask count differs",
+       kStart + Step(1, "0,0,1,x") + Confa(2, "1,0") + Step(3, "1,1,0,x"),
+       {"Неверное количество значений в параметре mask тега id2!"},
+       {},
+       "CSS"},
+      {"unknown type",
+       kStart + "<id1 type=\"step\">\r\n" + Step(2, "0,0,1,x"),
+       {"В теге id1 неправильное значение параметра type!"},
+       {},
+       "CS"},
+      {"type in capitals", kStart + "<id1 type=\"INFA\" bits=\"0,0,1,x\">\r\n", {}, {}, "CS"},
+      {"gap ends the program",
+       kStart + Step(1, "0,0,1,x") + Step(2, "0,0,1,x") + Step(4, "0,0,1,x"),
+       {},
+       {},
+       "CSS"},
+      {"ids in any order",
+       kStart + Step(2, "1,1,0,x") + Confa(3, "1,0,0,0") + Step(1, "0,0,1,x") + Step(4, "1,1,0,x"),
+       {},
+       {},
+       "CSSCS"},
+  };
+  for (const auto &row : rows) {
+    CfaFixture f;
+    EXPECT_TRUE(f.file.LoadFromText(row.text)) << row.what;
+    EXPECT_EQ(f.Shown(), row.shown) << row.what;
+    EXPECT_EQ(f.gridMessages, row.gridMessages) << row.what;
+    EXPECT_EQ(f.Shape(), row.shape) << row.what;
+  }
+}
+
+TEST(CfaLoader, CellValuesFollowTheCurrentMask) {
+  CfaFixture f;
+  // Pin 4 has mask value 2: its cells stay as the grid made them.
+  const std::string text = "<head korpus=\"K\" pincount=\"4\" name=\"\">\r\n" + kNames +
+                           "<confa1 mask=\"1,0,0,2\">\r\n" +
+                           Step(1, " 1 ,abc,\t0 ,1", " test=\"1,0,q,x\" resistors=\"1,0,1,1\"") +
+                           Step(2, "q,,1,1") +  // no test/resistors: step 1's lists stay in force
+                           Confa(3, "0,1,1,1") + Step(4, "1,1,1,1", " test=\"1\"");
+  ASSERT_TRUE(f.file.LoadFromText(text));
+  ASSERT_EQ(f.Shape(), "CSSCS");
+
+  struct CellRow {
+    int col, pin;
+    bool driven;
+    TLevel stimulus, expected, result, pullUp;
+  };
+  const std::vector<CellRow> rows = {
+      {3, 1, true, Level1, LevelX, Level1, Level1},   // out, " 1 " trimmed
+      {3, 2, false, Level0, LevelX, Level0, Level0},  // in, "abc" expects nothing
+      {3, 3, false, Level0, Level0, LevelX, Level1},  // in, "\t0 "
+      {3, 4, false, Level0, LevelX, LevelX, Level1},  // mask 2: level untouched
+      {4, 1, true, Level0, LevelX, Level1, Level1},   // out, "q" drives 0; results carried over
+      {4, 2, false, Level0, LevelX, Level0, Level0},  // in, empty item
+      {4, 3, false, Level0, Level1, LevelX, Level1},
+      {6, 1, false, Level0, Level1, LevelX, Level1},  // test of another length passed over
+      {6, 2, true, Level1, LevelX, LevelX, Level0},
+  };
+  for (const auto &row : rows) {
+    const TPinsData *cell = f.grid.GetCell(row.col, row.pin);
+    ASSERT_NE(cell, nullptr);
+    const std::string where = std::to_string(row.col) + "/" + std::to_string(row.pin);
+    EXPECT_EQ(cell->Driven, row.driven) << where;
+    EXPECT_EQ(cell->Stimulus, row.stimulus) << where;
+    EXPECT_EQ(cell->Expected, row.expected) << where;
+    EXPECT_EQ(cell->Result, row.result) << where;
+    EXPECT_EQ(cell->PullUp, row.pullUp) << where;
+  }
+  const std::vector<TPinMode> firstModes = {ModeOut, ModeIn, ModeIn, ModeIn};
+  const std::vector<TPinMode> secondModes = {ModeIn, ModeOut, ModeOut, ModeOut};
+  for (int pin = 1; pin <= 4; ++pin) {
+    EXPECT_EQ(f.grid.GetLine(2)->GetPinMode(pin), firstModes[pin - 1]) << pin;
+    EXPECT_EQ(f.grid.GetLine(5)->GetPinMode(pin), secondModes[pin - 1]) << pin;
+  }
+  EXPECT_EQ(f.grid.PackageName, "K");
+  EXPECT_EQ(f.grid.GetPinName(3), "Y");
+}
+
+TEST(CfaLoader, HeaderNamesAndDescription) {
+  CfaFixture f;
+  const std::string text =
+      "<head korpus=\"DIP4\" pincount=\"4\" name=\"\xD2\xE5\xF1\xF2, 1\">\r\n"
+      "<names caption=\"A,B,Y\">\r\n" +
+      kConfa1 + Step(1, "0,0,1,x");
+  ASSERT_TRUE(f.file.LoadFromText(text));
+  EXPECT_EQ(f.grid.Description, "Тест, 1");
+  // A caption list one name short keeps every default name.
+  EXPECT_EQ(f.grid.GetPinName(1), "pin 1");
+  EXPECT_EQ(f.grid.GetPinName(4), "pin 4");
+  EXPECT_EQ(f.file.Header.Head.Korpus, "DIP4");
+  EXPECT_EQ(f.file.Header.Head.PinCount, 4);
+  EXPECT_EQ(f.file.Header.PinNames, (massivstring{"A", "B", "Y"}));
+  EXPECT_EQ(f.file.Header.Mask, (massivinteger{1, 1, 0, 0}));
+}
+
+TEST(CfaLoader, PinCountBoundIsAccepted) {
+  CfaFixture f;
+  std::string mask;
+  for (int pin = 0; pin < kMaxFilePinCount; ++pin) mask += pin ? ",0" : "0";
+  const std::string text = "<head korpus=\"BIG\" pincount=\"" + std::to_string(kMaxFilePinCount) +
+                           "\">\r\n<confa1 mask=\"" + mask + "\">\r\n";
+  EXPECT_TRUE(f.file.LoadFromText(text));
+  EXPECT_EQ(f.grid.PinCount(), kMaxFilePinCount);
+}
+
+TEST(CfaLoader, UnreadableFileShowsTheSystemsWords) {
+  CfaFixture f;
+  f.grid.InitProgram(2);
+  const std::string before = f.file.ProgramText();
+  const std::string path = PrivateDir() + "missing.cfa";
+  EXPECT_FALSE(f.file.LoadFromFile(path));
+  EXPECT_EQ(f.Shown(), std::vector<std::string>{path + ": No such file or directory"});
+  EXPECT_EQ(f.file.FileError(), "No such file or directory");
+  EXPECT_EQ(f.file.ProgramText(), before);
+
+  // A readable file clears the error, even when its content is refused.
+  const std::string bad = MakeTempDir("loader") + "bad.cfa";
+  WriteBytes(bad, "nothing here\n");
+  EXPECT_FALSE(f.file.LoadFromFile(bad));
+  EXPECT_EQ(f.file.FileError(), "");
+}
+
+TEST(CfaLoader, AnyLineEndsLoadTheSame) {
+  std::string text = kStart + Step(1, "0,0,1,x") + Step(2, "1,1,0,x");
+  std::string lf;
+  for (char c : text) {
+    if (c != '\r') lf += c;
+  }
+  const std::string dir = MakeTempDir("lineends");
+  WriteBytes(dir + "crlf.cfa", text);
+  WriteBytes(dir + "lf.cfa", lf);
+  CfaFixture a;
+  CfaFixture b;
+  ASSERT_TRUE(a.file.LoadFromFile(dir + "crlf.cfa"));
+  ASSERT_TRUE(b.file.LoadFromFile(dir + "lf.cfa"));
+  EXPECT_EQ(a.file.ProgramText(), b.file.ProgramText());
+  EXPECT_EQ(a.Shape(), "CSS");
+}
+
+}  // namespace
+}  // namespace vantorel::test
