@@ -15,14 +15,19 @@ std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
   }
   // One route list for the whole file, as the system keeps it.
   massivinteger route;
+  std::vector<TPackage> packages;
+  bool named = false;
   constexpr int kMaxTags = 99;
   for (int n = 1; n <= kMaxTags; ++n) {
     TParserTeg *device = parser.FindTag("device" + std::to_string(n));
     if (device == nullptr) break;
     std::string name;
     device->GetStr("name", name);
+    // Tags of testers that are not attached are skipped unread (so their routes do not carry
+    // over); every tag of this tester's name adds to its packages.
+    if (name != deviceName) continue;
+    named = true;
     TParser *content = device->Child();
-    std::vector<TPackage> packages;
     for (int m = 1; m <= kMaxTags; ++m) {
       TParserTeg *korpus = content->FindTag("korpus" + std::to_string(m));
       if (korpus == nullptr) break;
@@ -35,9 +40,8 @@ std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
       package.route = route;
       packages.push_back(std::move(package));
     }
-    // The system gives a device's packages to the first tester of that name; the same here.
-    if (name == deviceName) return packages;
   }
+  if (named) return packages;
   error = path + " has no entry for the tester \"" + deviceName + "\"";
   return std::nullopt;
 }

@@ -3,7 +3,8 @@
 // The packages a tester supports, read from tipdevice.ini the way the system reads it: devices
 // device1, device2 ... without gaps, packages korpus1, korpus2 ... inside a closed device tag,
 // a missing or zero pincount taken from the route, a package without a route taking the route
-// read last.
+// read last. Only this tester is taken to be attached: other testers' tags are skipped, and
+// several tags with this tester's name all add their packages.
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,7 @@ struct TPackage {
   std::vector<int32_t> route;  // route[i]: tester bit of pin i + 1
 };
 
-// The packages of the device entry named deviceName in the package table at path, in file
+// The packages of the device entries named deviceName in the package table at path, in file
 // order. Nothing when the file cannot be read (error says why) or names no such device.
 std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
                                                         const std::string &deviceName,

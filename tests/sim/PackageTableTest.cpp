@@ -42,22 +42,28 @@ TEST(PackageTable, ReadsLikeTheSystemReadsIt) {
       "  <korpus1 name=DIP8 route=\"8,7,6,5,4,3,2,1\">\r\n"
       "</device1>\r\n"
       "<device2 name=vtester>\r\n"
-      "  <korpus1 name=NOROUTE pincount=8>\r\n"          // takes device1's route
+      "  <korpus1 name=NOROUTE pincount=8>\r\n"          // no route read yet: skipped
       "  <korpus2 name=DIP6 route=\"1,2,3,4,5,6\">\r\n"  // pincount from the route
-      "  <korpus3 pincount=6>\r\n"                       // no name: skipped
-      "  <korpus5 name=GAP route=\"1\">\r\n"             // after the gap: never read
+      "  <korpus3 name=SAME pincount=6>\r\n"             // korpus2's route
+      "  <korpus4 pincount=6>\r\n"                       // no name: skipped
+      "  <korpus6 name=GAP route=\"1\">\r\n"             // after the gap: never read
       "</device2>\r\n"
-      "<device4 name=late>\r\n"
-      "</device4>\r\n");
+      "<device3 name=vtester>\r\n"
+      "  <korpus1 name=MORE route=\"3,2,1\">\r\n"  // a second tag adds to the first
+      "</device3>\r\n"
+      "<device5 name=late>\r\n"
+      "</device5>\r\n");
   std::string error;
   auto packages = LoadDevicePackages(path, "vtester", error);
   ASSERT_TRUE(packages) << error;
-  ASSERT_EQ(packages->size(), 2u);
-  EXPECT_EQ((*packages)[0].name, "NOROUTE");
-  EXPECT_EQ((*packages)[0].route, (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
-  EXPECT_EQ((*packages)[1].name, "DIP6");
-  EXPECT_EQ((*packages)[1].pinCount, 6);
-  // device4 comes after the missing device3.
+  ASSERT_EQ(packages->size(), 3u);
+  EXPECT_EQ((*packages)[0].name, "DIP6");
+  EXPECT_EQ((*packages)[0].pinCount, 6);
+  EXPECT_EQ((*packages)[1].name, "SAME");
+  EXPECT_EQ((*packages)[1].route, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ((*packages)[2].name, "MORE");
+  EXPECT_EQ((*packages)[2].pinCount, 3);
+  // device5 comes after the missing device4.
   EXPECT_FALSE(LoadDevicePackages(path, "late", error));
   EXPECT_NE(error.find("no entry for the tester \"late\""), std::string::npos) << error;
 }
