@@ -1,0 +1,831 @@
+#include "platform/qt/GridView.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <vector>
+
+#include "platform/System.h"
+#include "platform/qt/QtCanvas.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr TColor kFixedLineColor = 0x808080;
+constexpr TColor kLineColor = 0xC0C0C0;
+constexpr TColor kDragMarkColor = clBlack;
+constexpr int kDragMarkWidth = 3;
+constexpr unsigned char kBackspaceChar = 0x08;
+constexpr unsigned char kTabChar = 0x09;
+
+// One item of an axis as shown: its index, first pixel and size (the grid line after it not
+// included).
+struct TSpan {
+  int index = 0;
+  int start = 0;
+  int size = 0;
+  int End() const { return start + size; }
+};
+
+// The columns or the rows of the grid as the viewport shows them: the fixed items from pixel 0,
+// then the scrolled ones from `first`. Every walk stops at the viewport's edge, so no call costs
+// more than the items that fit on the screen.
+struct TAxis {
+  const TDrawGrid *grid = nullptr;
+  bool columns = true;
+  int count = 0;
+  int fixed = 0;
+  int first = 0;   // first scrolled item shown
+  int extent = 0;  // viewport width or height
+  int fixedLine = 0;
+  int scrolledLine = 0;
+
+  int SizeOf(int i) const { return columns ? grid->ColWidth(i) : grid->RowHeight(i); }
+  int LineAfter(int i) const { return i < fixed ? fixedLine : scrolledLine; }
+  int Step(int i) const { return SizeOf(i) + LineAfter(i); }
+
+  int FixedExtent() const {
+    int pos = 0;
+    for (int i = 0; i < fixed; ++i) pos += Step(i);
+    return pos;
+  }
+
+  // Calls f(span) for every item shown, in order.
+  template <typename F>
+  void ForEachVisible(F f) const {
+    int pos = 0;
+    for (int i = 0; i < fixed && pos < extent; ++i) {
+      f(TSpan{i, pos, SizeOf(i)});
+      pos += Step(i);
+    }
+    for (int i = first; i < count && pos < extent; ++i) {
+      f(TSpan{i, pos, SizeOf(i)});
+      pos += Step(i);
+    }
+  }
+
+  std::vector<TSpan> Visible() const {
+    std::vector<TSpan> spans;
+    ForEachVisible([&spans](const TSpan &span) { spans.push_back(span); });
+    return spans;
+  }
+
+  // The pixel after the last item shown and its line (at most the extent).
+  int UsedExtent() const {
+    int end = 0;
+    ForEachVisible([this, &end](const TSpan &span) { end = span.End() + LineAfter(span.index); });
+    return std::min(end, extent);
+  }
+
+  std::optional<TSpan> SpanOf(int index) const {
+    if (index < 0 || index >= count || (index >= fixed && index < first)) return std::nullopt;
+    std::optional<TSpan> found;
+    ForEachVisible([index, &found](const TSpan &span) {
+      if (span.index == index) found = span;
+    });
+    return found;
+  }
+
+  // The item whose cell (not its line) holds pixel, if any.
+  std::optional<int> IndexAt(int pixel) const {
+    std::optional<int> found;
+    ForEachVisible([pixel, &found](const TSpan &span) {
+      if (pixel >= span.start && pixel < span.End()) found = span.index;
+    });
+    return found;
+  }
+
+  // The item shown at pixel or, on a line or past the last item, the nearest one before it;
+  // the first scrolled item before the scrolled area.
+  int ScrolledIndexNear(int pixel) const {
+    int found = std::min(first, count - 1);
+    ForEachVisible([this, pixel, &found](const TSpan &span) {
+      if (span.index >= fixed && span.start <= pixel) found = span.index;
+    });
+    return found;
+  }
+
+  // The smallest first item that still shows `last` whole (or only it, when it is too big).
+  int FirstShowing(int last) const {
+    const int room = extent - FixedExtent();
+    int used = 0;
+    int result = last;
+    for (int i = last; i >= fixed; --i) {
+      used += Step(i);
+      if (used - LineAfter(last) > room && i != last) break;
+      result = i;
+    }
+    return result;
+  }
+
+  // The largest useful first item: the one that shows the last item at the edge.
+  int MaxFirst() const { return count > fixed ? FirstShowing(count - 1) : fixed; }
+
+  // How many scrolled items are shown whole, at least 1.
+  int WholeScrolledCount() const {
+    int whole = 0;
+    ForEachVisible([this, &whole](const TSpan &span) {
+      if (span.index >= fixed && span.End() <= extent) ++whole;
+    });
+    return std::max(whole, 1);
+  }
+
+  int LastWhole() const { return std::min(first + WholeScrolledCount() - 1, count - 1); }
+};
+
+std::optional<unsigned short> VirtualKeyOf(const QKeyEvent &event) {
+  const int key = event.key();
+  switch (key) {
+    case Qt::Key_Backspace:
+      return vkBack;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return vkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return vkReturn;
+    case Qt::Key_Escape:
+      return vkEscape;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_PageUp:
+      return vkPrior;
+    case Qt::Key_PageDown:
+      return vkNext;
+    case Qt::Key_End:
+      return vkEnd;
+    case Qt::Key_Home:
+      return vkHome;
+    case Qt::Key_Left:
+      return vkLeft;
+    case Qt::Key_Up:
+      return vkUp;
+    case Qt::Key_Right:
+      return vkRight;
+    case Qt::Key_Down:
+      return vkDown;
+    case Qt::Key_Insert:
+      return 0x2D;
+    case Qt::Key_Delete:
+      return vkDelete;
+    default:
+      break;
+  }
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<unsigned short>(key);
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<unsigned short>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+    return static_cast<unsigned short>(0x70 + (key - Qt::Key_F1));
+  }
+  return std::nullopt;
+}
+
+TShiftState ShiftOf(const QInputEvent &event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (modifiers & Qt::AltModifier) shift |= ssAlt;
+  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  return shift;
+}
+
+// What a key press types.
+struct TTyped {
+  enum class Kind { None, Byte, Foreign };
+  Kind kind = Kind::None;
+  unsigned char byte = 0;
+};
+
+TTyped TypedOf(const QKeyEvent &event) {
+  using Kind = TTyped::Kind;
+  const int key = event.key();
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
+  const bool alt = (modifiers & Qt::AltModifier) != 0;
+  switch (key) {
+    case Qt::Key_Backspace:
+      return {Kind::Byte, kBackspaceChar};
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return {Kind::Byte, kEnterChar};
+    case Qt::Key_Escape:
+      return {Kind::Byte, kEscapeChar};
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return {};
+    default:
+      break;
+  }
+  // Ctrl+letter is its control character whatever the layout's text says; Ctrl or Alt with any
+  // other key types nothing (Ctrl with Alt is AltGr, which types its text).
+  if (ctrl && !alt) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+      return {Kind::Byte, static_cast<unsigned char>(1 + key - Qt::Key_A)};
+    }
+    return {};
+  }
+  if (alt && !ctrl) return {};
+  if (modifiers & Qt::MetaModifier) return {};
+  const QList<uint> text = event.text().toUcs4();
+  if (text.isEmpty() || text.front() < 0x20 || text.front() == 0x7F) return {};
+  const std::optional<unsigned char> byte =
+      Cp1251FromCodePoint(static_cast<char32_t>(text.front()));
+  if (!byte) return {Kind::Foreign, 0};
+  return {Kind::Byte, *byte};
+}
+
+QString QStringOfUtf8(const std::string &text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// text without the characters code page 1251 cannot hold.
+QString WithoutForeign(const QString &text) {
+  QString kept;
+  kept.reserve(text.size());
+  for (const uint codePoint : text.toUcs4()) {
+    if (Cp1251FromCodePoint(static_cast<char32_t>(codePoint))) {
+      kept.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&codePoint), 1));
+    }
+  }
+  return kept;
+}
+
+QRect QtRect(const TRect &rect) {
+  return QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+}
+
+}  // namespace
+
+// The in-place editor: a line edit whose keys go through the grid first.
+class TInplaceEdit : public QLineEdit {
+ public:
+  TInplaceEdit(TGridView &view, QWidget *parent) : QLineEdit(parent), view_(view) {
+    setFrame(false);
+    // Tab moves on from the grid as a whole, never into its editor.
+    setFocusPolicy(Qt::ClickFocus);
+    hide();
+  }
+
+  // The line edit's own handling of a key, skipping the grid.
+  void PassKey(QKeyEvent *event) { QLineEdit::keyPressEvent(event); }
+
+ protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    if (!view_.EditorKey(event)) PassKey(event);
+    // Keys must never travel on to the grid view, which would handle them a second time.
+    event->accept();
+  }
+  void focusInEvent(QFocusEvent *event) override {
+    QLineEdit::focusInEvent(event);
+    view_.UpdateFocusState();
+  }
+  void focusOutEvent(QFocusEvent *event) override {
+    QLineEdit::focusOutEvent(event);
+    view_.UpdateFocusState();
+  }
+
+ private:
+  TGridView &view_;
+};
+
+class TGridView::Layout {
+ public:
+  TAxis cols;
+  TAxis rows;
+};
+
+TGridView::TGridView(TDrawGrid &grid, QWidget *parent)
+    : QAbstractScrollArea(parent),
+      grid_(grid),
+      leftCol_(grid.FixedCols()),
+      topRow_(grid.FixedRows()) {
+  setFocusPolicy(Qt::StrongFocus);
+  // A 2-pixel sunken border: the grid's height formulas count 4 pixels of frame.
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(2);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  editor_ = new TInplaceEdit(*this, viewport());
+  connect(editor_, &QLineEdit::textEdited, this,
+          [this](const QString &text) { EditorTextEdited(text); });
+  lastCol_ = grid_.Col();
+  lastRow_ = grid_.Row();
+  grid_.SetListener(this);
+  if (!grid_.Visible()) hide();
+  UpdateSizeLimits();
+  UpdateScrollRanges();
+  if (grid_.EditorMode()) EditorChanged();
+}
+
+TGridView::~TGridView() {
+  grid_.SetListener(nullptr);
+}
+
+void TGridView::SetKeyPressHook(std::function<void(unsigned char &key)> hook) {
+  grid_.OnKeyPress = std::move(hook);
+}
+
+QLineEdit *TGridView::InplaceEditor() const {
+  return editor_;
+}
+
+TGridView::Layout TGridView::MakeLayout() const {
+  const int line = grid_.GridLineWidth();
+  Layout layout;
+  layout.cols.grid = &grid_;
+  layout.cols.columns = true;
+  layout.cols.count = grid_.ColCount();
+  layout.cols.fixed = grid_.FixedCols();
+  layout.cols.first = std::clamp(leftCol_, layout.cols.fixed, layout.cols.count - 1);
+  layout.cols.extent = viewport()->width();
+  layout.cols.fixedLine = grid_.HasOption(goFixedVertLine) ? line : 0;
+  layout.cols.scrolledLine = grid_.HasOption(goVertLine) ? line : 0;
+  layout.rows.grid = &grid_;
+  layout.rows.columns = false;
+  layout.rows.count = grid_.RowCount();
+  layout.rows.fixed = grid_.FixedRows();
+  layout.rows.first = std::clamp(topRow_, layout.rows.fixed, layout.rows.count - 1);
+  layout.rows.extent = viewport()->height();
+  layout.rows.fixedLine = grid_.HasOption(goFixedHorzLine) ? line : 0;
+  layout.rows.scrolledLine = grid_.HasOption(goHorzLine) ? line : 0;
+  return layout;
+}
+
+int TGridView::LeftCol() const {
+  return MakeLayout().cols.first;
+}
+
+int TGridView::TopRow() const {
+  return MakeLayout().rows.first;
+}
+
+void TGridView::SetLeftCol(int col) {
+  horizontalScrollBar()->setValue(col - grid_.FixedCols());
+}
+
+void TGridView::SetTopRow(int row) {
+  verticalScrollBar()->setValue(row - grid_.FixedRows());
+}
+
+std::optional<TRect> TGridView::CellRect(int col, int row) const {
+  const Layout layout = MakeLayout();
+  const std::optional<TSpan> x = layout.cols.SpanOf(col);
+  const std::optional<TSpan> y = layout.rows.SpanOf(row);
+  if (!x || !y) return std::nullopt;
+  return TRect{x->start, y->start, x->End(), y->End()};
+}
+
+std::optional<std::pair<int, int>> TGridView::CellAt(int x, int y) const {
+  const Layout layout = MakeLayout();
+  const std::optional<int> col = layout.cols.IndexAt(x);
+  const std::optional<int> row = layout.rows.IndexAt(y);
+  if (!col || !row) return std::nullopt;
+  return std::make_pair(*col, *row);
+}
+
+// --- scrolling and size ---
+
+void TGridView::UpdateScrollRanges() {
+  Layout layout = MakeLayout();
+  const auto apply = [](QScrollBar *bar, TAxis &axis, int &first) {
+    const int maxFirst = axis.MaxFirst();
+    const int target = std::clamp(first, axis.fixed, maxFirst);
+    axis.first = target;
+    bar->setRange(0, maxFirst - axis.fixed);
+    bar->setSingleStep(1);
+    bar->setPageStep(axis.WholeScrolledCount());
+    bar->setValue(target - axis.fixed);
+    first = target;
+  };
+  apply(horizontalScrollBar(), layout.cols, leftCol_);
+  apply(verticalScrollBar(), layout.rows, topRow_);
+  grid_.SetPageRows(layout.rows.WholeScrolledCount());
+}
+
+void TGridView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+  leftCol_ = grid_.FixedCols() + horizontalScrollBar()->value();
+  topRow_ = grid_.FixedRows() + verticalScrollBar()->value();
+  viewport()->update();
+  PlaceEditor();
+}
+
+void TGridView::resizeEvent(QResizeEvent *event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollRanges();
+  PlaceEditor();
+}
+
+void TGridView::ScrollIntoView(int col, int row) {
+  const Layout layout = MakeLayout();
+  if (col >= layout.cols.fixed) {
+    if (col < layout.cols.first) {
+      SetLeftCol(col);
+    } else if (col > layout.cols.LastWhole()) {
+      SetLeftCol(layout.cols.FirstShowing(col));
+    }
+  }
+  if (row >= layout.rows.fixed) {
+    if (row < layout.rows.first) {
+      SetTopRow(row);
+    } else if (row > layout.rows.LastWhole()) {
+      SetTopRow(layout.rows.FirstShowing(row));
+    }
+  }
+}
+
+void TGridView::UpdateSizeLimits() {
+  setMinimumHeight(grid_.MinHeight());
+  setMaximumHeight(grid_.MaxHeight() > 0 ? grid_.MaxHeight() : QWIDGETSIZE_MAX);
+  updateGeometry();
+}
+
+QSize TGridView::sizeHint() const {
+  const QSize base = QAbstractScrollArea::sizeHint();
+  return QSize(base.width(), grid_.Height() > 0 ? grid_.Height() : base.height());
+}
+
+QSize TGridView::minimumSizeHint() const {
+  const QSize base = QAbstractScrollArea::minimumSizeHint();
+  return QSize(base.width(), std::max(grid_.MinHeight(), 0));
+}
+
+// --- listener ---
+
+void TGridView::GridGeometryChanged() {
+  UpdateSizeLimits();
+  UpdateScrollRanges();
+  editor_->setFont(QtFontOf(grid_.Font()));
+  PlaceEditor();
+  viewport()->update();
+}
+
+void TGridView::CurrentCellChanged() {
+  ScrollIntoView(grid_.Col(), grid_.Row());
+  InvalidateCell(lastCol_, lastRow_);
+  lastCol_ = grid_.Col();
+  lastRow_ = grid_.Row();
+  InvalidateCell(lastCol_, lastRow_);
+  PlaceEditor();
+}
+
+void TGridView::UpdateViewportRect(const std::optional<TRect> &rect) {
+  if (rect) viewport()->update(QtRect(*rect));
+}
+
+void TGridView::InvalidateCell(int col, int row) {
+  UpdateViewportRect(CellRect(col, row));
+}
+
+void TGridView::InvalidateColumn(int col) {
+  const std::optional<TSpan> span = MakeLayout().cols.SpanOf(col);
+  if (span) viewport()->update(span->start, 0, span->size, viewport()->height());
+}
+
+void TGridView::InvalidateRow(int row) {
+  const std::optional<TSpan> span = MakeLayout().rows.SpanOf(row);
+  if (span) viewport()->update(0, span->start, viewport()->width(), span->size);
+}
+
+void TGridView::InvalidateAll() {
+  viewport()->update();
+}
+
+void TGridView::VisibilityChanged() {
+  setVisible(grid_.Visible());
+}
+
+void TGridView::FocusRequested() {
+  setFocus(Qt::OtherFocusReason);
+}
+
+// --- painting ---
+
+void TGridView::paintEvent(QPaintEvent *event) {
+  QPainter painter(viewport());
+  const QRect dirty = event->rect();
+  const Layout layout = MakeLayout();
+  const std::vector<TSpan> cols = layout.cols.Visible();
+  const std::vector<TSpan> rows = layout.rows.Visible();
+  TQtCanvas canvas(painter);
+  const int fixedCols = grid_.FixedCols();
+  const int fixedRows = grid_.FixedRows();
+
+  for (const TSpan &row : rows) {
+    const int rowLine = layout.rows.LineAfter(row.index);
+    if (row.start >= dirty.bottom() + 1 || row.End() + rowLine <= dirty.top()) continue;
+    for (const TSpan &col : cols) {
+      const int colLine = layout.cols.LineAfter(col.index);
+      if (col.start >= dirty.right() + 1 || col.End() + colLine <= dirty.left()) continue;
+      grid_.PaintCell(canvas, col.index, row.index,
+                      TRect{col.start, row.start, col.End(), row.End()});
+      if (colLine == 0 && rowLine == 0) continue;
+      // The line to the right and below, in the colour of the kind of cell it edges.
+      const bool fixed = col.index < fixedCols || row.index < fixedRows;
+      const bool vertOn = grid_.HasOption(fixed ? goFixedVertLine : goVertLine);
+      const bool horzOn = grid_.HasOption(fixed ? goFixedHorzLine : goHorzLine);
+      const QColor lineColor = QtColorOf(fixed ? kFixedLineColor : kLineColor);
+      const QColor gapColor = QtColorOf(fixed ? clBtnFace : clWindow);
+      if (colLine > 0) {
+        painter.fillRect(col.End(), row.start, colLine, row.size + rowLine,
+                         vertOn ? lineColor : gapColor);
+      }
+      if (rowLine > 0) {
+        painter.fillRect(col.start, row.End(), col.size, rowLine, horzOn ? lineColor : gapColor);
+      }
+    }
+  }
+
+  // The space after the last column and below the last row.
+  const QColor window = QtColorOf(clWindow);
+  const int usedWidth = layout.cols.UsedExtent();
+  const int usedHeight = layout.rows.UsedExtent();
+  if (usedWidth < viewport()->width()) {
+    painter.fillRect(QRect(usedWidth, 0, viewport()->width() - usedWidth, viewport()->height())
+                         .intersected(dirty),
+                     window);
+  }
+  if (usedHeight < viewport()->height()) {
+    painter.fillRect(
+        QRect(0, usedHeight, usedWidth, viewport()->height() - usedHeight).intersected(dirty),
+        window);
+  }
+  PaintDragMark(painter);
+}
+
+void TGridView::PaintDragMark(QPainter &painter) const {
+  if ((drag_ != DragKind::Column && drag_ != DragKind::Row) || dragTo_ == dragFrom_) return;
+  const Layout layout = MakeLayout();
+  const TAxis &axis = drag_ == DragKind::Column ? layout.cols : layout.rows;
+  const std::optional<TSpan> span = axis.SpanOf(dragTo_);
+  if (!span) return;
+  // The moved item lands before the target when it comes from after it, else after it.
+  const int edge = dragTo_ < dragFrom_ ? span->start : span->End();
+  const int at = std::max(edge - kDragMarkWidth / 2, 0);
+  const QColor color = QtColorOf(kDragMarkColor);
+  if (drag_ == DragKind::Column) {
+    painter.fillRect(at, 0, kDragMarkWidth, viewport()->height(), color);
+  } else {
+    painter.fillRect(0, at, viewport()->width(), kDragMarkWidth, color);
+  }
+}
+
+// --- keys ---
+
+void TGridView::keyPressEvent(QKeyEvent *event) {
+  event->accept();
+  if (const std::optional<unsigned short> key = VirtualKeyOf(*event)) {
+    grid_.HandleKeyDown(*key, ShiftOf(*event));
+  }
+  const TTyped typed = TypedOf(*event);
+  if (typed.kind != TTyped::Kind::Byte) return;
+  unsigned char character = typed.byte;
+  // A draw grid that may edit opens its editor on a typed character, which then goes to it.
+  if (grid_.HasOption(goEditing) && !grid_.EditorMode() &&
+      (character == kBackspaceChar || character >= 0x20)) {
+    grid_.ShowEditor();
+    if (grid_.EditorMode()) {
+      editor_->setFocus(Qt::OtherFocusReason);
+      if (!EditorCharacter(character)) editor_->PassKey(event);
+      return;
+    }
+  }
+  grid_.KeyPress(character);
+}
+
+bool TGridView::EditorKey(QKeyEvent *event) {
+  bool keyTaken = false;
+  if (const std::optional<unsigned short> key = VirtualKeyOf(*event)) {
+    const TShiftState shift = ShiftOf(*event);
+    const bool forward = grid_.HasOption(goAlwaysShowEditor);
+    const bool ctrl = (shift & ssCtrl) != 0;
+    const int length = static_cast<int>(editor_->text().size());
+    const bool whole = editor_->hasSelectedText() && editor_->selectedText().size() == length;
+    const bool leftSide = whole || (!editor_->hasSelectedText() && editor_->cursorPosition() == 0);
+    const bool rightSide =
+        whole || (!editor_->hasSelectedText() && editor_->cursorPosition() == length);
+    bool toGrid = false;
+    switch (*key) {
+      case vkUp:
+      case vkDown:
+      case vkPrior:
+      case vkNext:
+      case vkEscape:
+        toGrid = true;
+        break;
+      case vkLeft:
+      case vkHome:
+        toGrid = forward && (ctrl || leftSide);
+        break;
+      case vkRight:
+      case vkEnd:
+        toGrid = forward && (ctrl || rightSide);
+        break;
+      default:
+        break;
+    }
+    if (toGrid) {
+      grid_.HandleKeyDown(*key, shift);
+      keyTaken = true;
+    } else if (grid_.OnKeyDown) {
+      unsigned short remaining = *key;
+      grid_.OnKeyDown(remaining, shift);
+      keyTaken = remaining == 0;
+    }
+    if (!grid_.EditorMode()) return true;
+  }
+  const TTyped typed = TypedOf(*event);
+  switch (typed.kind) {
+    case TTyped::Kind::Foreign:
+      return true;
+    case TTyped::Kind::None:
+      return keyTaken;
+    case TTyped::Kind::Byte:
+      break;
+  }
+  // A taken key still types its character, as on the platform the grid was made for.
+  return EditorCharacter(typed.byte);
+}
+
+bool TGridView::EditorCharacter(unsigned char character) {
+  const unsigned char typed = character;
+  grid_.KeyPress(character);
+  if (character == 0 || !grid_.EditorMode()) return true;
+  switch (character) {
+    case kEnterChar:
+      if (editor_->hasSelectedText() && editor_->selectedText().size() == editor_->text().size()) {
+        editor_->deselect();
+      } else {
+        editor_->selectAll();
+      }
+      return true;
+    case kEscapeChar:
+    case kTabChar:
+      return true;
+    default:
+      break;
+  }
+  if (character == typed) return false;
+  // The grid changed the character: the line edit types the new one instead.
+  if (character >= 0x20) {
+    editor_->insert(QStringOfUtf8(Cp1251ToUtf8(std::string(1, static_cast<char>(character)))));
+    EditorTextEdited(editor_->text());
+  }
+  return true;
+}
+
+void TGridView::EditorTextEdited(const QString &text) {
+  QString kept = WithoutForeign(text);
+  if (kept != text) {
+    const int cursor = editor_->cursorPosition() - static_cast<int>(text.size() - kept.size());
+    editor_->setText(kept);
+    editor_->setCursorPosition(std::max(cursor, 0));
+  }
+  grid_.EditorTextEdited(kept.toStdString());
+}
+
+// --- editor ---
+
+void TGridView::EditorChanged() {
+  if (!grid_.EditorMode()) {
+    editorOpen_ = false;
+    if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
+    editor_->hide();
+    return;
+  }
+  const QString text = QStringOfUtf8(grid_.EditorText());
+  if (editor_->text() != text) editor_->setText(text);
+  const bool opening = !editorOpen_;
+  editorOpen_ = true;
+  editor_->setFont(QtFontOf(grid_.Font()));
+  PlaceEditor();
+  if (opening) editor_->selectAll();
+  if (hasFocus()) editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void TGridView::PlaceEditor() {
+  if (!editorOpen_) return;
+  const std::optional<TRect> rect = CellRect(grid_.Col(), grid_.Row());
+  if (!rect) {
+    if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
+    editor_->hide();
+    return;
+  }
+  editor_->setGeometry(QtRect(*rect));
+  editor_->show();
+}
+
+// --- focus ---
+
+void TGridView::UpdateFocusState() {
+  grid_.SetFocused(hasFocus() || editor_->hasFocus());
+}
+
+void TGridView::focusInEvent(QFocusEvent *event) {
+  QAbstractScrollArea::focusInEvent(event);
+  // The editor is part of the grid: while it stands on a shown cell it takes the keys.
+  if (editorOpen_ && editor_->isVisible() && !tabbingOut_) editor_->setFocus(event->reason());
+  UpdateFocusState();
+}
+
+void TGridView::focusOutEvent(QFocusEvent *event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  UpdateFocusState();
+}
+
+bool TGridView::focusNextPrevChild(bool next) {
+  // Tab leaves the grid as a whole: the chain is walked from the view, not from its editor.
+  if (editor_->hasFocus()) {
+    tabbingOut_ = true;
+    setFocus(Qt::OtherFocusReason);
+    tabbingOut_ = false;
+  }
+  return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+// --- mouse ---
+
+void TGridView::mousePressEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const QPoint pos = event->position().toPoint();
+  const std::optional<std::pair<int, int>> cell = CellAt(pos.x(), pos.y());
+  if (!cell) return;
+  const auto [col, row] = *cell;
+  const bool fixedRow = row < grid_.FixedRows();
+  const bool fixedCol = col < grid_.FixedCols();
+  if (fixedRow && !fixedCol && grid_.HasOption(goColMoving)) {
+    drag_ = DragKind::Column;
+    dragFrom_ = dragTo_ = col;
+  } else if (fixedCol && !fixedRow && grid_.HasOption(goRowMoving)) {
+    drag_ = DragKind::Row;
+    dragFrom_ = dragTo_ = row;
+  } else if (!fixedCol && !fixedRow) {
+    drag_ = DragKind::Select;
+  }
+  grid_.MouseDownAt(col, row);
+}
+
+void TGridView::mouseMoveEvent(QMouseEvent *event) {
+  if (drag_ == DragKind::None || !(event->buttons() & Qt::LeftButton)) return;
+  UpdateDrag(event->position().toPoint());
+}
+
+void TGridView::UpdateDrag(const QPoint &pos) {
+  Layout layout = MakeLayout();
+  if (drag_ == DragKind::Select) {
+    // Holding the button down, the current cell follows the pointer over ordinary cells.
+    const std::optional<std::pair<int, int>> cell = CellAt(pos.x(), pos.y());
+    if (cell && cell->first >= grid_.FixedCols() && cell->second >= grid_.FixedRows()) {
+      grid_.SetCurrentCell(cell->first, cell->second);
+    }
+    return;
+  }
+  const bool columns = drag_ == DragKind::Column;
+  TAxis &axis = columns ? layout.cols : layout.rows;
+  const int pixel = columns ? pos.x() : pos.y();
+  // Past an edge the view scrolls one item further each move.
+  if (pixel >= axis.extent && axis.first < axis.MaxFirst()) {
+    columns ? SetLeftCol(axis.first + 1) : SetTopRow(axis.first + 1);
+  } else if (pixel < axis.FixedExtent() && axis.first > axis.fixed) {
+    columns ? SetLeftCol(axis.first - 1) : SetTopRow(axis.first - 1);
+  }
+  layout = MakeLayout();
+  const TAxis &now = columns ? layout.cols : layout.rows;
+  const int target = std::clamp(now.ScrolledIndexNear(pixel), now.fixed, now.count - 1);
+  if (target != dragTo_) {
+    dragTo_ = target;
+    viewport()->update();
+  }
+}
+
+void TGridView::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    return;
+  }
+  const DragKind kind = drag_;
+  const int from = dragFrom_;
+  const int to = dragTo_;
+  drag_ = DragKind::None;
+  dragFrom_ = dragTo_ = -1;
+  if (kind == DragKind::Column || kind == DragKind::Row) {
+    viewport()->update();
+    if (from != to) kind == DragKind::Column ? grid_.MoveColumn(from, to) : grid_.MoveRow(from, to);
+  }
+}
+
+void TGridView::mouseDoubleClickEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint pos = event->position().toPoint();
+  const std::optional<std::pair<int, int>> cell = CellAt(pos.x(), pos.y());
+  if (cell) grid_.DblClickAt(cell->first, cell->second);
+}
+
+}  // namespace vantorel
