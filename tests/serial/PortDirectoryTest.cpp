@@ -69,7 +69,7 @@ TEST(PortDirectoryTest, OnlyAPrivateDirectoryOfTheUserIsTrusted) {
   }
 
   const std::string good = NewDir("good");
-  const std::string link = test::PrivateDir() + "link-to-good";
+  const std::string link = NewDir("link") + "/to-good";
   ASSERT_EQ(symlink(good.c_str(), link.c_str()), 0);
   EXPECT_FALSE(CheckPortDirectory(link).Ok) << "a link to a directory is not the directory";
   EXPECT_FALSE(CheckPortDirectory(good + "/missing").Ok);
