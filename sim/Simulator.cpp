@@ -53,7 +53,8 @@ class TLogSink {
   void Trace(const std::string &line) {
     if (trace_) Write(file_ ? *file_ : err_, line);
   }
-  // Notes (conflicts, power) always reach stderr, and the trace file too when there is one.
+  // Notes (conflicts and other problems) always reach stderr, and the trace file too when there is
+  // one.
   void Note(const std::string &line) {
     Write(err_, line);
     if (trace_ && file_) Write(*file_, line);
@@ -206,7 +207,14 @@ int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &er
 
   std::string error;
   std::optional<TSimBench> bench = BuildBench(
-      options, [&log](const std::string &line) { log.Note(line); }, error);
+      options,
+      [&log](TSocket::TLogKind kind, const std::string &line) {
+        if (kind == TSocket::TLogKind::Problem)
+          log.Note(line);
+        else
+          log.Trace(line);
+      },
+      error);
   if (!bench) {
     err << "vantorel-tester-sim: " << error << '\n';
     return 1;

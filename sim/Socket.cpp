@@ -71,14 +71,15 @@ void TSocket::Settle() {
     bool wasPowered = chip_.Powered();
     settled = chip_.Update(inputs, vcc && gnd);
     if (log_ && wasPowered != chip_.Powered())
-      log_(chip_.Powered() ? "chip " + model.Name() + " powered"
-                           : "chip " + model.Name() + " unpowered");
+      log_(TLogKind::Event, chip_.Powered() ? "chip " + model.Name() + " powered"
+                                            : "chip " + model.Name() + " unpowered");
     std::vector<TDrive> after = Drives();
     if (after == drives) break;
     drives = std::move(after);
     if (pass == kMaxPasses - 1) settled = false;
   }
-  if (!settled && log_) log_("chip " + model.Name() + " does not settle: its pins oscillate");
+  if (!settled && log_)
+    log_(TLogKind::Problem, "chip " + model.Name() + " does not settle: its pins oscillate");
   ReportConflicts(drives);
 }
 
@@ -98,7 +99,7 @@ void TSocket::ReportConflicts(const std::vector<TDrive> &drives) {
   }
   if (log_)
     for (const auto &[bit, text] : now)
-      if (conflicts_[bit] != text) log_(text);
+      if (conflicts_[bit] != text) log_(TLogKind::Problem, text);
   conflicts_ = std::move(now);
 }
 

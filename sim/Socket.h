@@ -31,7 +31,9 @@ namespace vantorel::sim {
 
 class TSocket {
  public:
-  using TLog = std::function<void(const std::string &)>;
+  // Problems (conflicts, a chip that does not settle) and plain events (power on and off).
+  enum class TLogKind { Event, Problem };
+  using TLog = std::function<void(TLogKind, const std::string &)>;
 
   // pinCount: the package's pin count, which sets the bit-string length; route[i]: the tester
   // bit (from 1) of chip pin i + 1. The chip starts unpowered with every tester pin reading and

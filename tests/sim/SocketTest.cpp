@@ -143,7 +143,9 @@ TEST(Socket, AConflictIsLoggedOnceWhenItBegins) {
   std::optional<TChipModel> model = LoadChip("7400");
   ASSERT_TRUE(model);
   std::vector<std::string> log;
-  TSocket socket(*model, 14, kDip14Route, [&](const std::string &line) { log.push_back(line); });
+  TSocket socket(*model, 14, kDip14Route, [&](TSocket::TLogKind kind, const std::string &line) {
+    if (kind == TSocket::TLogKind::Problem) log.push_back(line);
+  });
   TTesterSetup fight = TesterPins({{1, T::Drive1}, {2, T::Drive1}, {3, T::Drive1}});
   Apply(socket, fight);
   Apply(socket, fight);  // the same picture again: no new line
