@@ -247,5 +247,22 @@ TEST(Socket, SixteenPinChipReadsBackInTwoBytes) {
   EXPECT_EQ(static_cast<unsigned char>(bits[1]), 0b11111101);
 }
 
+TEST(Socket, TwoChipOutputsOnOneWireGiveZeroAndAreLogged) {
+  std::optional<TChipModel> model = LoadChip("7404");
+  ASSERT_TRUE(model);
+  // A faulty route puts Y1 (pin 2) and Y2 (pin 4) on tester bit 2.
+  std::vector<int32_t> route = kDip14Route;
+  route[3] = 2;
+  std::vector<std::string> log;
+  TSocket socket(*model, 14, route, [&](TSocket::TLogKind kind, const std::string &line) {
+    if (kind == TSocket::TLogKind::Problem) log.push_back(line);
+  });
+  Apply(socket, TesterPins({{1, T::Drive0}, {3, T::Drive1}}, route));  // Y1 = 1, Y2 = 0
+  EXPECT_FALSE(ReadBit(socket, 2));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0],
+            "conflict on pin 2 (Y1, tester bit 2): another output drives 0, the chip drives 1");
+}
+
 }  // namespace
 }  // namespace vantorel::sim
