@@ -245,6 +245,11 @@ class TExtStrGr : public TDrawGrid {
   TStrGrLine *LineAt(int col) const;
   void FreeLines();
   void Renumber(int fromCol, int delta);
+  // Parts of KeyPress: Enter and Escape while names are edited; the edit-mode key table; the
+  // cursor walk of Enter (onStep: the current line is a step).
+  void NameEditorKey(unsigned char &key);
+  void EditKey(unsigned char &key);
+  void MoveAfterEnter(bool onStep);
 };
 
 }  // namespace vantorel

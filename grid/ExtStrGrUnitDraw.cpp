@@ -1,0 +1,164 @@
+// Cell painting and zoom of the test-program grid.
+
+#include <cmath>
+#include <string>
+
+#include "grid/ExtStrGrUnit.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr int kTextIndentX = 3;
+constexpr int kTextIndentY = 2;
+constexpr int kMarkPenWidth = 3;
+constexpr int kMinCellSize = 15;
+constexpr int kMaxCellSize = 40;
+
+// What one cell shows: its text, its background and whether it is written bold and underlined.
+struct TCellLook {
+  std::string Text;
+  TColor Background = clWindow;
+  bool Emphasised = false;
+};
+
+std::string LevelDigit(TLevel level) {
+  return level == Level1 ? "1" : "0";
+}
+
+// A read pin: the expectation decides the text, the result against it the colour.
+TCellLook ReadPinLook(const TPinsData &cell) {
+  TCellLook look;
+  look.Emphasised = cell.PullUp == Level1;
+  if (cell.Expected == LevelX) {
+    // A level read where nothing was expected carries a grave accent.
+    look.Text = cell.Result == LevelX ? "x" : LevelDigit(cell.Result) + "`";
+    look.Background = clGrey;
+    return look;
+  }
+  look.Text = LevelDigit(cell.Expected);
+  if (cell.Result == LevelX) {
+    look.Background = clLightYellow;
+  } else {
+    look.Background = cell.Result == cell.Expected ? clLightGreen : clLightRed;
+  }
+  return look;
+}
+
+// A driven pin: the driven level, coloured by what came back.
+TCellLook DrivenPinLook(const TPinsData &cell) {
+  TCellLook look;
+  look.Text = LevelDigit(cell.Stimulus);
+  if (cell.Result == LevelX) {
+    look.Background = clLightGrey;
+  } else {
+    look.Background = cell.Result == cell.Stimulus ? clPaleGreen : clPaleRed;
+  }
+  return look;
+}
+
+TCellLook DataCellLook(const TStrGrLine &line, const TPinsData &cell, int pin) {
+  if (line.Kind == KindConfig) {
+    if (cell.Mode == ModeOut) return {"out", clLightGrey, false};
+    return {"in", clLightYellow, false};
+  }
+  return line.GetPinMode(pin) == ModeOut ? DrivenPinLook(cell) : ReadPinLook(cell);
+}
+
+void DrawSegment(TCanvas &canvas, int x1, int y1, int x2, int y2) {
+  canvas.MoveTo(x1, y1);
+  canvas.LineTo(x2, y2);
+}
+
+}  // namespace
+
+void TExtStrGr::DrawCell(TCanvas &canvas, int col, int row, const TRect &rect,
+                         TGridDrawState state) {
+  if (!Initialized) return;
+  canvas.Font().Bold = false;
+  canvas.Font().Underline = false;
+  std::string text;
+  TColor background = canvas.BrushColor();
+
+  if (col == 0) {
+    text = row == 0 ? "№" : std::to_string(row);
+    if (row > 0 && row == Row() && EditMode) background = clLightGreen;
+  } else if (col == 1) {
+    text = row == 0 ? "имя" : GetPinName(row);
+  } else if (row == 0) {
+    if (const TStrGrLine *line = LineAt(col)) {
+      text = line->Kind == KindConfig ? "@" : std::to_string(line->Number);
+      if (col == Col()) background = clLightGreen;
+    } else {
+      ReportGridError(13);
+    }
+  } else {
+    const TStrGrLine *line = LineAt(col);
+    const TPinsData *cell = line ? line->GetPin(row - 1) : nullptr;
+    if (cell) {
+      const TCellLook look = DataCellLook(*line, *cell, row);
+      text = look.Text;
+      background = look.Background;
+      canvas.Font().Bold = look.Emphasised;
+      canvas.Font().Underline = look.Emphasised;
+      canvas.SetBrushColor(background);
+      canvas.FillRect(rect);
+    } else {
+      text = "err";
+      ReportGridError(12);
+    }
+  }
+
+  canvas.SetBrushColor(background);
+  canvas.TextRect(rect, rect.Left + kTextIndentX, rect.Top + kTextIndentY, text);
+
+  const int left = rect.Left + 1;
+  const int top = rect.Top + 1;
+  const int right = rect.Right - 2;
+  const int bottom = rect.Bottom - 2;
+  canvas.SetPenColor(clMaroon);
+  canvas.SetPenWidth(kMarkPenWidth);
+  if (EditMode) {
+    if ((state & gdFocused) == 0) return;
+    canvas.MoveTo(left, top);
+    canvas.LineTo(left, bottom);
+    canvas.LineTo(right, bottom);
+    canvas.LineTo(right, top);
+    canvas.LineTo(left, top);
+    return;
+  }
+  // Test mode: the cells of the current column together frame it below its header.
+  if (col != Col() || row == 0) return;
+  DrawSegment(canvas, left, top, left, bottom);
+  DrawSegment(canvas, right, top, right, bottom);
+  if (row == 1) DrawSegment(canvas, left, top, right, top);
+  if (row == RowCount() - 1) DrawSegment(canvas, left, bottom, right, bottom);
+}
+
+void TExtStrGr::SetCellSize(int size) {
+  if (InitialCellSize == 0) {
+    InitialCellSize = size;
+  } else if (size < kMinCellSize || size > kMaxCellSize) {
+    return;
+  }
+  SetDefaultColWidth(size);
+  SetDefaultRowHeight(size);
+  // After the default width, which resets every column's own width.
+  SetColWidth(1, 4 * size);
+
+  TFont font = Font();
+  // Rounds halves to even under the default rounding mode; whole sizes never give a half.
+  font.Size = static_cast<int>(std::lrint((2.0 * size - 25.0) / 20.0 * 8.0));
+  SetFont(font);
+
+  const int height = (size + GridLineWidth()) * RowCount() + 4;
+  SetHeightLimits(2 * size, height);
+  SetHeight(height);
+  if (OnCellSizeChange) OnCellSizeChange(Top(), Height());
+}
+
+int TExtStrGr::CellSize() const {
+  return DefaultColWidth();
+}
+
+}  // namespace vantorel

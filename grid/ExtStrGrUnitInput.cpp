@@ -1,0 +1,412 @@
+// Keyboard and mouse editing of the test-program grid, its two modes and pin-name editing.
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grid/ExtStrGrUnit.h"
+#include "platform/System.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr unsigned char kCp1251CapitalYo = 0xA8;
+constexpr unsigned char kCp1251SmallYo = 0xB8;
+
+bool IsAnyOf(unsigned char key, std::initializer_list<unsigned char> keys) {
+  for (const unsigned char candidate : keys) {
+    if (key == candidate) return true;
+  }
+  return false;
+}
+
+// Keys of the Latin letter and of the Cyrillic letter on the same key of a Russian keyboard.
+bool IsZoomInKey(unsigned char key) {
+  return IsAnyOf(key, {'A', 'a', 0xD4, 0xF4});
+}
+bool IsZoomOutKey(unsigned char key) {
+  return IsAnyOf(key, {'Z', 'z', 0xDF, 0xFF});
+}
+bool IsZoomResetKey(unsigned char key) {
+  return IsAnyOf(key, {'Q', 'q', 0xC9, 0xE9});
+}
+bool IsClearResultsKey(unsigned char key) {
+  return IsAnyOf(key, {'C', 'c', 0xD1, 0xF1});
+}
+bool IsDontCareKey(unsigned char key) {
+  return IsAnyOf(key, {'X', 'x', '`', '~', kCp1251CapitalYo, kCp1251SmallYo, 0xD7, 0xF7});
+}
+bool IsPullUpKey(unsigned char key) {
+  return IsAnyOf(key, {'R', 'r', 0xCA, 0xEA});
+}
+
+// One UTF-8 sequence starting at text[at]: its code point and length, or length 0 when the
+// bytes there are not a well-formed sequence.
+struct TUtf8Char {
+  char32_t CodePoint = 0;
+  size_t Length = 0;
+};
+
+TUtf8Char DecodeUtf8At(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  size_t length = 0;
+  char32_t codePoint = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    codePoint = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    codePoint = lead & 0x07;
+  } else {
+    return {};
+  }
+  if (at + length > text.size()) return {};
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {};
+    codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
+  }
+  return {codePoint, length};
+}
+
+// The characters of text, each as its UTF-8 bytes; a malformed byte is one character of its own.
+std::vector<std::string_view> SplitCharacters(std::string_view text) {
+  std::vector<std::string_view> characters;
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = std::max<size_t>(DecodeUtf8At(text, at).Length, 1);
+    characters.push_back(text.substr(at, length));
+    at += length;
+  }
+  return characters;
+}
+
+// The text without the characters that code page 1251 cannot hold (malformed bytes included):
+// the names reach the file in that code page.
+std::string KeepCp1251(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const TUtf8Char character = DecodeUtf8At(text, at);
+    if (character.Length == 0) {
+      ++at;
+      continue;
+    }
+    if (Cp1251FromCodePoint(character.CodePoint)) kept.append(text.substr(at, character.Length));
+    at += character.Length;
+  }
+  return kept;
+}
+
+bool IsBlankOrControl(std::string_view character) {
+  return character.size() == 1 && static_cast<unsigned char>(character[0]) <= 0x20;
+}
+
+}  // namespace
+
+std::string CleanPinName(std::string_view typed) {
+  std::vector<std::string_view> characters = SplitCharacters(typed);
+  if (static_cast<int>(characters.size()) > kMaxPinNameLength) {
+    characters.resize(kMaxPinNameLength);
+    characters[kMaxPinNameLength - 2] = ".";
+    characters[kMaxPinNameLength - 1] = ".";
+  }
+  // The file keeps the names as a quoted, comma-separated list.
+  for (std::string_view &character : characters) {
+    if (character == "\"" || character == "," || character == "/") character = " ";
+  }
+  size_t first = 0;
+  size_t end = characters.size();
+  while (first < end && IsBlankOrControl(characters[first])) ++first;
+  while (end > first && IsBlankOrControl(characters[end - 1])) --end;
+  std::string cleaned;
+  for (size_t i = first; i < end; ++i) cleaned.append(characters[i]);
+  return cleaned;
+}
+
+// --- modes ---
+
+void TExtStrGr::SetEditMode(bool value) {
+  // Test mode expects a line in the current column: name editing ends before the switch.
+  if (!value && NameEditing()) SetCurrentCell(2, Row());
+  EditMode = value;
+  if (value) {
+    SetOptions(Options() | goRowMoving | goColMoving);
+    Invalidate();
+    return;
+  }
+  const TStrGrLine *line = LineAt(Col());
+  if (line && line->Kind == KindConfig) SetCol(Col() + 1);
+  SetOptions(Options() & ~(goRowMoving | goColMoving));
+  Click();
+}
+
+// --- keys ---
+
+void TExtStrGr::SendKey(unsigned char key) {
+  KeyPress(key);
+  if (EditMode && Col() == 1) HandleViewKey(key);
+}
+
+void TExtStrGr::HandleViewKey(unsigned char &key) {
+  if (IsZoomInKey(key)) {
+    SetCellSize(CellSize() + 2);
+  } else if (IsZoomOutKey(key)) {
+    SetCellSize(CellSize() - 2);
+  } else if (IsZoomResetKey(key)) {
+    SetCellSize(InitialCellSize);
+  } else if (IsClearResultsKey(key)) {
+    ClearResults();
+  } else {
+    return;
+  }
+  key = 0;
+}
+
+void TExtStrGr::ClearResults() {
+  for (const auto &line : Lines) {
+    if (!line || line->Kind != KindStep) continue;
+    for (const auto &cell : line->Pins) {
+      if (cell) cell->Result = LevelX;
+    }
+  }
+  Invalidate();
+  SetModified(true);
+}
+
+void TExtStrGr::KeyPress(unsigned char &key) {
+  TDrawGrid::KeyPress(key);
+  if (NameEditing()) {
+    NameEditorKey(key);
+    return;
+  }
+  HandleViewKey(key);
+  if (!EditMode || key == 0) return;
+  EditKey(key);
+}
+
+void TExtStrGr::NameEditorKey(unsigned char &key) {
+  if (key == kEnterChar) {
+    if (!EditorMode()) {
+      ShowEditor();
+    } else if (Row() < RowCount() - 1) {
+      SetRow(Row() + 1);
+    } else {
+      SetCurrentCell(2, 1);  // leaves name editing
+    }
+    key = 0;
+  } else if (key == kEscapeChar) {
+    HideEditor();
+    SetEditText(Col(), Row(), SavedEditText);
+    ShowEditor();
+    key = 0;
+  }
+}
+
+void TExtStrGr::EditKey(unsigned char &key) {
+  const int col = Col();
+  const int row = Row();
+  if (row < 1) return;
+  TStrGrLine *line = LineAt(col);
+  if (!line) return;
+
+  // Structural keys: the line may be gone afterwards, and no later rule answers these keys.
+  if (key == '+' || key == '=') {
+    if (InsertLine(KindStep, col, false)) SetCol(col + 1);
+    return;
+  }
+  if (key == '-' || key == '_') {
+    DeleteLine(col);
+    return;
+  }
+  if (key == '@') {
+    if (line->Kind == KindConfig) {
+      DeleteLine(col);
+    } else if (InsertLine(KindConfig, col, false)) {
+      SetCurrentCell(col + 1, 1);
+    }
+    return;
+  }
+
+  TPinsData *cell = line->GetPin(row - 1);
+  if (!cell) return;
+  const bool isStep = line->Kind == KindStep;
+  const bool readPin = isStep && line->GetPinMode(row) == ModeIn;
+  if (key == '0' || key == '1') {
+    const TLevel level = key == '0' ? Level0 : Level1;
+    if (!isStep) {
+      const TPinMode mode = key == '0' ? ModeIn : ModeOut;
+      if (cell->Mode != mode) {
+        cell->Mode = mode;
+        ConvertStretch(col, row, mode);
+      }
+    } else if (readPin) {
+      cell->SetExpected(level);
+    } else {
+      cell->SetStimulus(level);
+    }
+    InvalidateCell(col, row);
+    key = kEnterChar;
+    SetModified(true);
+  } else if (IsDontCareKey(key)) {
+    if (!readPin) return;
+    cell->SetExpected(LevelX);
+    InvalidateCell(col, row);
+    key = kEnterChar;
+    SetModified(true);
+  } else if (IsPullUpKey(key)) {
+    if (!readPin) return;
+    cell->PullUp = cell->PullUp == Level0 ? Level1 : Level0;
+    InvalidateCell(col, row);
+    SetModified(true);
+    return;
+  }
+  if (key == kEnterChar) MoveAfterEnter(isStep);
+}
+
+void TExtStrGr::MoveAfterEnter(bool onStep) {
+  const int col = Col();
+  const int row = Row();
+  const int lastRow = RowCount() - 1;
+  if (!onStep) {
+    if (row < lastRow) {
+      SetRow(row + 1);
+    } else {
+      SetCurrentCell(col + 1 < ColCount() ? col + 1 : col, 1);
+    }
+    return;
+  }
+  const TStrGrLine *next = LineAt(col + 1);
+  if (next && next->Kind == KindStep) {
+    SetCol(col + 1);
+  } else if (row < lastRow) {
+    // The stretch of this configuration ends here: the next pin, at the stretch's first step.
+    SetCurrentCell(ConfigColumnOf(col) + 1, row + 1);
+  }
+}
+
+void TExtStrGr::KeyDown(unsigned short &key, TShiftState shift) {
+  TDrawGrid::KeyDown(key, shift);
+  if (key == 0 || !Initialized) return;
+  const int col = Col();
+  if (EditMode) {
+    if (key == vkLeft && FixedCols() == 2 && col == 2) {
+      SetCol(1);  // starts name editing
+      key = 0;
+    }
+    return;
+  }
+  const TStrGrLine *left = LineAt(col - 1);
+  if (key == vkLeft && left && left->Kind == KindConfig) {
+    // Over the configuration to the step before it; from the first step round to the last.
+    SetCol(col == 3 ? ColCount() - 1 : col - 2);
+    key = 0;
+  } else if (key == vkRight && col == ColCount() - 1) {
+    SetCol(3);
+    key = 0;
+  }
+}
+
+// --- mouse and the current cell ---
+
+void TExtStrGr::Click() {
+  TDrawGrid::Click();
+  if (!EditMode) {
+    // The current cell never rests on a configuration, nor outside the lines, in test mode.
+    const TStrGrLine *line = LineAt(Col());
+    if (Col() < 2) {
+      SetCol(2);
+    } else if (line && line->Kind == KindConfig) {
+      SetCol(Col() + 1);
+    }
+    InvalidateColumn(PrevCol);
+    InvalidateColumn(Col());
+  } else {
+    InvalidateCell(PrevCol, 0);
+    InvalidateCell(Col(), 0);
+    InvalidateCell(0, PrevRow);
+    InvalidateCell(0, Row());
+    InvalidateCell(PrevCol, PrevRow);
+    InvalidateCell(Col(), Row());
+  }
+  PrevCol = Col();
+  PrevRow = Row();
+}
+
+void TExtStrGr::DblClick() {
+  TDrawGrid::DblClick();
+  if (!EditMode || !Initialized) return;
+  const int mouseCol = MouseCol();
+  const int mouseRow = MouseRow();
+  if (mouseRow < 1) return;
+  if (mouseCol == 1) {
+    SetCurrentCell(1, mouseRow);  // starts name editing there
+    return;
+  }
+  if (mouseCol < 2) return;
+
+  // The first click of the double click made the cell under the pointer current.
+  const int col = Col();
+  const int row = Row();
+  TStrGrLine *line = LineAt(col);
+  TPinsData *cell = line && row >= 1 ? line->GetPin(row - 1) : nullptr;
+  if (!cell) return;
+  if (line->Kind == KindConfig) {
+    cell->Mode = cell->Mode == ModeIn ? ModeOut : ModeIn;
+    ConvertStretch(col, row, cell->Mode);
+  } else if (line->GetPinMode(row) == ModeOut) {
+    cell->SetStimulus(cell->Stimulus == Level0 ? Level1 : Level0);
+  } else {
+    const TLevel next = cell->Expected == LevelX   ? Level0
+                        : cell->Expected == Level0 ? Level1
+                                                   : LevelX;
+    cell->SetExpected(next);
+  }
+  SetModified(true);
+  InvalidateCell(col, row);
+  SetFocus();
+}
+
+bool TExtStrGr::SelectCell(int col, int /*row*/) {
+  if (NameEditing()) {
+    if (col != 1) {
+      // Closed while still on the name column, so the typed text is stored for its pin.
+      HideEditor();
+      SetOptions(Options() & ~(goEditing | goAlwaysShowEditor));
+      SetFixedCols(2);
+    }
+  } else if (col == 1 && Initialized) {
+    SetFixedCols(1);
+    SetOptions(Options() | goEditing | goAlwaysShowEditor);
+    ShowEditor();
+  }
+  return true;
+}
+
+// --- pin-name editing ---
+
+std::string TExtStrGr::GetEditText(int /*col*/, int row) {
+  SavedEditText = GetPinName(row);
+  return SavedEditText;
+}
+
+void TExtStrGr::SetEditText(int col, int row, const std::string &text) {
+  if (col == 1 && row >= 1 && row <= PinCount()) {
+    const std::string kept = KeepCp1251(text);
+    if (kept != SavedEditText) {
+      SetPinName(row, CleanPinName(kept));
+      SetModified(true);
+    } else {
+      SetPinName(row, SavedEditText);
+    }
+  }
+  TDrawGrid::SetEditText(col, row, text);
+}
+
+}  // namespace vantorel
