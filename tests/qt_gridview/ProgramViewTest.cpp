@@ -1,0 +1,129 @@
+// The view over the test-program grid itself: the keys, clicks, drags and the name editor reach
+// the program's own handlers.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "grid/ExtStrGrUnit.h"
+#include "platform/qt/GridView.h"
+
+namespace vantorel {
+namespace {
+
+constexpr int kPins = 6;
+
+class ProgramViewTest : public ::testing::Test {
+ protected:
+  ProgramViewTest() {
+    grid.SetCellSize(30);
+    grid.InitProgram(kPins);
+    // Steps 1, 2, 3 in columns 3, 4, 5 after the configuration in column 2.
+    grid.InsertLine(KindStep, 3, false);
+    grid.InsertLine(KindStep, 4, false);
+    view.resize(700, 400);
+    view.show();
+    view.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QApplication::processEvents();
+  }
+
+  QPoint CenterOf(int col, int row) const {
+    const std::optional<TRect> rect = view.CellRect(col, row);
+    EXPECT_TRUE(rect.has_value()) << "cell " << col << "," << row << " not shown";
+    if (!rect) return {};
+    return {(rect->Left + rect->Right) / 2, (rect->Top + rect->Bottom) / 2};
+  }
+
+  void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &event);
+  }
+
+  TExtStrGr grid;
+  TGridView view{grid};
+};
+
+TEST_F(ProgramViewTest, ArrowKeyAndClickMoveTheCurrentCell) {
+  ASSERT_EQ(grid.ColCount(), 6);
+  grid.SetCurrentCell(3, 2);
+  QTest::keyClick(&view, Qt::Key_Right);
+  EXPECT_EQ(grid.Col(), 4);
+  QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(grid.Row(), 3);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CenterOf(5, 6));
+  EXPECT_EQ(grid.Col(), 5);
+  EXPECT_EQ(grid.Row(), 6);
+}
+
+TEST_F(ProgramViewTest, TypedLevelReachesTheProgram) {
+  grid.SetCurrentCell(3, 2);
+  QTest::keyClicks(&view, "1");
+  EXPECT_EQ(grid.GetCell(3, 2)->Expected, Level1);
+  EXPECT_TRUE(grid.Modified);
+}
+
+TEST_F(ProgramViewTest, DraggingAStepHeaderReachesColumnMoved) {
+  TStrGrLine *third = grid.GetLine(5);
+  const QPoint start = CenterOf(5, 0);
+  const QPoint end = CenterOf(4, 0);
+  Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, end, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, end, Qt::NoButton);
+  EXPECT_EQ(grid.GetLine(4), third) << "the line moved with its column";
+  EXPECT_EQ(grid.GetLine(4)->Number, 2) << "steps renumbered from left to right";
+  EXPECT_EQ(grid.GetLine(5)->Number, 3);
+}
+
+TEST_F(ProgramViewTest, TestModeTurnsHeaderDragsOff) {
+  grid.SetEditMode(false);
+  TStrGrLine *third = grid.GetLine(5);
+  const QPoint start = CenterOf(5, 0);
+  const QPoint end = CenterOf(4, 0);
+  Mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, end, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, end, Qt::NoButton);
+  EXPECT_EQ(grid.GetLine(5), third);
+}
+
+TEST_F(ProgramViewTest, PinNamesAreTypedIntoTheEditorAndEnterWalksDown) {
+  grid.SetCurrentCell(2, 2);
+  QTest::keyClick(&view, Qt::Key_Left);  // from the first line into the names
+  ASSERT_EQ(grid.Col(), 1);
+  QLineEdit *editor = view.InplaceEditor();
+  ASSERT_TRUE(editor->isVisible());
+  EXPECT_TRUE(editor->hasFocus());
+  EXPECT_EQ(editor->text().toStdString(), grid.GetPinName(2));
+
+  QTest::keyClicks(editor, "Clk,1");
+  EXPECT_EQ(grid.GetPinName(2), "Clk 1");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(grid.Row(), 3);
+  EXPECT_EQ(editor->text().toStdString(), grid.GetPinName(3));
+  const TRect cell = *view.CellRect(1, 3);
+  EXPECT_EQ(editor->geometry(), QRect(cell.Left, cell.Top, cell.Width(), cell.Height()));
+
+  // Right from the end of the name leaves name editing for the first line.
+  editor->end(false);
+  QTest::keyClick(editor, Qt::Key_Right);
+  EXPECT_EQ(grid.Col(), 2);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_TRUE(view.hasFocus());
+}
+
+TEST_F(ProgramViewTest, ZoomResizesTheCellsTheViewShows) {
+  const TRect before = *view.CellRect(3, 1);
+  QTest::keyClicks(&view, "a");
+  const TRect after = *view.CellRect(3, 1);
+  EXPECT_EQ(before.Width(), 30);
+  EXPECT_EQ(after.Width(), 32);
+  EXPECT_EQ(view.maximumHeight(), grid.MaxHeight());
+}
+
+}  // namespace
+}  // namespace vantorel
