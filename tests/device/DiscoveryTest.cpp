@@ -41,6 +41,13 @@ Lines ForPort(const std::string &port, Lines lines) {
   return lines;
 }
 
+// The lines as one text, so a mismatch shows as a readable diff.
+std::string Text(const Lines &lines) {
+  std::string text;
+  for (const std::string &line : lines) text += line + "\n";
+  return text;
+}
+
 Lines Join(std::initializer_list<Lines> parts) {
   Lines all;
   for (const Lines &part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -112,7 +119,7 @@ TEST_F(Discovery, RecognisesBothModelsAndPassesOverAPortThatAnswersSomethingElse
            ", девайс: tolk5 (кол-во корпусов: 1).",
        "Всего найдено 3 портов, 2 устройств."},
   });
-  EXPECT_EQ(log, expected);
+  EXPECT_EQ(Text(log), Text(expected));
 
   // Greeting and name request; the older model gets the name request once more after "tolk5".
   EXPECT_EQ(current.Received(2), (std::vector<int>{0x0A, 0x01}));
@@ -156,7 +163,7 @@ TEST_F(Discovery, PackageTableWithGapsSharedRoutesAndTwoTestersOfOneName) {
           ", девайс: vtester (кол-во корпусов: 0).",
       "Всего найдено 2 портов, 2 устройств.",
   };
-  EXPECT_EQ(LogFrom("Разбор конфигурационного файла"), expected);
+  EXPECT_EQ(Text(LogFrom("Разбор конфигурационного файла")), Text(expected));
   TLine *line = device.Base().FindLineByDevice("vtester");
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->PortName, "COM1");
@@ -175,7 +182,7 @@ TEST_F(Discovery, MissingPackageTableLeavesEveryTesterWithoutPackages) {
           ", девайс: vtester (кол-во корпусов: 0).",
       "Всего найдено 1 портов, 1 устройств.",
   };
-  EXPECT_EQ(LogFrom(expected.front()), expected);
+  EXPECT_EQ(Text(LogFrom(expected.front())), Text(expected));
   EXPECT_EQ(device.EnterTestMode("DIP14"), TTestModeEntry::PackageNotSupported);
 }
 

@@ -42,10 +42,10 @@ std::vector<int> BuildProgram7400(TExtStrGr &grid, const std::vector<TGateStep> 
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (i > 0) {
       if (steps[i].readA1Before) {
-        grid.InsertLine(KindConfig, 0, false);  // at the end: a step comes with it
+        grid.InsertLine(KindConfig, 0, true);  // at the end: a step comes with it
         grid.GetCell(grid.ColCount() - 2, 1)->Mode = ModeIn;
       } else {
-        grid.InsertLine(KindStep, 0, false);
+        grid.InsertLine(KindStep, 0, true);
       }
     }
     columns.push_back(grid.ColCount() - 1);

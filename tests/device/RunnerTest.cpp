@@ -86,7 +86,9 @@ class Runner : public testing::Test {
       const TPinsData *cell = grid.GetCell(col, pin);
       const TLevel given =
           grid.GetLine(col)->GetPinMode(pin) == ModeOut ? cell->Stimulus : cell->Expected;
-      if (given != LevelX) EXPECT_EQ(cell->Result, given) << "column " << col << " pin " << pin;
+      if (given != LevelX) {
+        EXPECT_EQ(cell->Result, given) << "column " << col << " pin " << pin;
+      }
     }
   }
 
@@ -165,7 +167,9 @@ TEST_F(Runner, TimedRunOverAPinReassignmentFollowsTheStateTable) {
     EXPECT_EQ(runner->ReadPending(), phase.readPending);
     EXPECT_EQ(timer->Interval(), phase.interval);
     EXPECT_EQ(runner->Column(), phase.column);
-    if (!phase.readPending) EXPECT_EQ(grid.Col(), phase.column);
+    if (!phase.readPending) {
+      EXPECT_EQ(grid.Col(), phase.column);
+    }
   }
   // The last read: results, the reset, the link closed, the cursor back on step 1.
   ASSERT_TRUE(timer->Fire());
@@ -257,7 +261,7 @@ TEST_F(Runner, IntervalRuleAndItsEffectOnTheTimer) {
 TEST_F(Runner, RunKeysAreConsumedAndDriveTheRun) {
   test::BuildProgram7400(grid, {{true, true}, {false, false}});
   // Every other key is left for the caller.
-  for (unsigned char key : {'t', 'e', '1', 'x', '\r', static_cast<unsigned char>(0xF2)}) {
+  for (unsigned char key : std::vector<unsigned char>{'t', 'e', '1', 'x', '\r', 0xF2}) {
     unsigned char copy = key;
     runner->HandleKey(copy);
     EXPECT_EQ(copy, key);
@@ -282,8 +286,7 @@ TEST_F(Runner, RunKeysAreConsumedAndDriveTheRun) {
   }
   runner->Stop();
   messages.clear();
-  for (unsigned char key :
-       {'o', 'O', static_cast<unsigned char>(0xD9), static_cast<unsigned char>(0xF9)}) {
+  for (unsigned char key : std::vector<unsigned char>{'o', 'O', 0xD9, 0xF9}) {
     unsigned char copy = key;
     runner->HandleKey(copy);
     EXPECT_EQ(copy, 0);
@@ -372,9 +375,9 @@ TEST_F(Runner, PinWithoutTesterBitSendsNothingReadsNothingAndIsNamedOncePerRun) 
                 "Ножка 14 (p14) не подключена к тестеру: в маршруте корпуса DIP14 нет её бита, "
                 "она не задаётся и не проверяется."}));
   // Bits 15 and 16 (pins 13 and 14 on the tester's socket) stay 0 in both strings.
-  const Bytes sent = Sent(14);
-  ASSERT_GE(sent.size(), 6u);
-  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 6), Cat({{0x04, 0x5B, 0x2C}, {0x03, 0x1B, 0x2C}}));
+  EXPECT_EQ(
+      Sent(12),
+      Cat({{0x04, 0x5B, 0x2C}, {0x03, 0x1B, 0x2C}, kRead, {0x03, 0x1B, 0x2C}, kRead, kReset}));
   for (int col : cols) {
     EXPECT_EQ(grid.GetCell(col, 13)->Result, LevelX);
     EXPECT_EQ(grid.GetCell(col, 14)->Result, LevelX);
