@@ -1,0 +1,353 @@
+// Painting of the grid's cells through the recording canvas: texts, colours, font styles, the
+// marks of both modes and the error cells.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "tests/grid/GridTestSupport.h"
+
+namespace vantorel {
+namespace {
+
+using test::GridFixture;
+using Kind = TRecordingCanvas::Kind;
+
+constexpr int kCell = 30;
+
+// Where the grid would put cell (col, row) if every cell were kCell square; DrawCell only cares
+// about the rectangle it is given.
+TRect CellRect(int col, int row) {
+  return {col * kCell, row * kCell, (col + 1) * kCell, (row + 1) * kCell};
+}
+
+struct TPainted {
+  std::optional<TRecordingCanvas::Op> text;  // the text written, if any
+  std::vector<TRecordingCanvas::Op> fills;
+  std::vector<std::array<int, 4>> lines;  // x1, y1, x2, y2
+  std::vector<TRecordingCanvas::Op> lineOps;
+};
+
+class DrawCellTest : public GridFixture {
+ protected:
+  // Paints one cell as the view does: the platform's background, then DrawCell.
+  TPainted Paint(int col, int row) {
+    TRecordingCanvas canvas;
+    grid.PaintCell(canvas, col, row, CellRect(col, row));
+    TPainted painted;
+    const auto texts = canvas.OpsOf(Kind::Text);
+    EXPECT_LE(texts.size(), 1u);
+    if (!texts.empty()) painted.text = texts.back();
+    painted.fills = canvas.OpsOf(Kind::Fill);
+    painted.lineOps = canvas.OpsOf(Kind::Line);
+    for (const auto &op : painted.lineOps) painted.lines.push_back({op.x, op.y, op.x2, op.y2});
+    return painted;
+  }
+};
+
+// --- data cells ---
+
+struct TDataCellCase {
+  const char *name;
+  TLineKind kind;
+  TPinMode mode;  // the configuration's mode for the pin
+  TLevel stimulus;
+  TLevel expected;
+  TLevel result;
+  TLevel pullUp;
+  const char *text;
+  TColor background;
+  bool emphasised;  // bold and underlined
+};
+
+std::ostream &operator<<(std::ostream &out, const TDataCellCase &c) {
+  return out << c.name;
+}
+
+class DataCellLook : public DrawCellTest, public ::testing::WithParamInterface<TDataCellCase> {};
+
+TEST_P(DataCellLook, TextBackgroundAndStyle) {
+  const TDataCellCase &c = GetParam();
+  Build("@##", 2);
+  grid.GetCell(2, 2)->Mode = c.mode;
+  TPinsData *cell = grid.GetCell(c.kind == KindConfig ? 2 : 3, 2);
+  if (c.kind == KindStep) {
+    cell->Stimulus = c.stimulus;
+    cell->Expected = c.expected;
+    cell->Result = c.result;
+    cell->PullUp = c.pullUp;
+  }
+  // The current cell elsewhere, so the platform's highlight cannot show through.
+  grid.SetCurrentCell(4, 1);
+
+  const int col = c.kind == KindConfig ? 2 : 3;
+  const TPainted painted = Paint(col, 2);
+  ASSERT_TRUE(painted.text);
+  EXPECT_EQ(painted.text->text, c.text);
+  EXPECT_EQ(painted.text->brush, c.background);
+  EXPECT_EQ(painted.text->font.Bold, c.emphasised);
+  EXPECT_EQ(painted.text->font.Underline, c.emphasised);
+  EXPECT_EQ(painted.text->x, col * kCell + 3);
+  EXPECT_EQ(painted.text->y, 2 * kCell + 2);
+  EXPECT_EQ(painted.text->rect, CellRect(col, 2)) << "the text is clipped to its cell";
+  // The data cell is filled whole with its colour.
+  ASSERT_FALSE(painted.fills.empty());
+  EXPECT_EQ(painted.fills.back().rect, CellRect(col, 2));
+  EXPECT_EQ(painted.fills.back().brush, c.background);
+  EXPECT_TRUE(Codes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataCellLook,
+    ::testing::Values(
+        // configurations: the mode alone
+        TDataCellCase{"ConfigIn", KindConfig, ModeIn, Level0, LevelX, LevelX, Level0, "in",
+                      clLightYellow, false},
+        TDataCellCase{"ConfigOut", KindConfig, ModeOut, Level0, LevelX, LevelX, Level0, "out",
+                      clLightGrey, false},
+        // driven pins: the stimulus, coloured by the result; pull-up never shows
+        TDataCellCase{"OutNoResult", KindStep, ModeOut, Level1, LevelX, LevelX, Level0, "1",
+                      clLightGrey, false},
+        TDataCellCase{"OutResultMatches", KindStep, ModeOut, Level1, Level0, Level1, Level0, "1",
+                      clPaleGreen, false},
+        TDataCellCase{"OutResultDiffers", KindStep, ModeOut, Level1, Level1, Level0, Level0, "1",
+                      clPaleRed, false},
+        TDataCellCase{"OutPullUpIgnored", KindStep, ModeOut, Level0, LevelX, Level0, Level1, "0",
+                      clPaleGreen, false},
+        // read pins without an expectation: grey, a grave accent after a level read anyway
+        TDataCellCase{"InDontCareNothingRead", KindStep, ModeIn, Level1, LevelX, LevelX, Level0,
+                      "x", clGrey, false},
+        TDataCellCase{"InDontCareRead0", KindStep, ModeIn, Level1, LevelX, Level0, Level0, "0`",
+                      clGrey, false},
+        TDataCellCase{"InDontCareRead1PullUp", KindStep, ModeIn, Level0, LevelX, Level1, Level1,
+                      "1`", clGrey, true},
+        // read pins with an expectation: the expectation, coloured by the result
+        TDataCellCase{"InExpected1NothingRead", KindStep, ModeIn, Level0, Level1, LevelX, Level0,
+                      "1", clLightYellow, false},
+        TDataCellCase{"InExpected0Read0", KindStep, ModeIn, Level1, Level0, Level0, Level0, "0",
+                      clLightGreen, false},
+        TDataCellCase{"InExpected1Read0", KindStep, ModeIn, Level1, Level1, Level0, Level0, "1",
+                      clLightRed, false},
+        TDataCellCase{"InExpected0PullUp", KindStep, ModeIn, Level1, Level0, LevelX, Level1, "0",
+                      clLightYellow, true}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// --- fixed cells and headers ---
+
+struct TFixedCellCase {
+  int col, row;
+  const char *text;
+  TColor editBackground;  // in edit mode
+  TColor testBackground;  // in test mode
+};
+
+TEST_F(DrawCellTest, HeadersNumbersAndNamesFollowTheCurrentCell) {
+  Build("@##@#", 3);
+  grid.SetPinName(2, "Clk");
+  grid.SetCurrentCell(4, 2);
+  const std::vector<TFixedCellCase> cases = {
+      {0, 0, "№", clBtnFace, clBtnFace},       {0, 1, "1", clBtnFace, clBtnFace},
+      {0, 2, "2", clLightGreen, clBtnFace},  // the current row, edit mode only
+      {1, 0, "имя", clBtnFace, clBtnFace},     {1, 2, "Clk", clBtnFace, clBtnFace},
+      {2, 0, "@", clBtnFace, clBtnFace},       {3, 0, "1", clBtnFace, clBtnFace},
+      {4, 0, "2", clLightGreen, clLightGreen},  // the current column, both modes
+      {5, 0, "@", clBtnFace, clBtnFace},       {6, 0, "3", clBtnFace, clBtnFace},
+  };
+  for (const bool editMode : {true, false}) {
+    grid.SetEditMode(editMode);
+    ASSERT_EQ(grid.Col(), 4);
+    for (const TFixedCellCase &c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << (editMode ? "edit" : "test") << " mode, cell " << c.col << "," << c.row);
+      const TPainted painted = Paint(c.col, c.row);
+      ASSERT_TRUE(painted.text);
+      EXPECT_EQ(painted.text->text, c.text);
+      EXPECT_EQ(painted.text->brush, editMode ? c.editBackground : c.testBackground);
+      EXPECT_FALSE(painted.text->font.Bold);
+      EXPECT_FALSE(painted.text->font.Underline);
+    }
+  }
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(DrawCellTest, ACurrentConfigurationHeaderIsLightGreenToo) {
+  Build("@#", 2);
+  ASSERT_EQ(grid.Col(), 2);
+  const TPainted painted = Paint(2, 0);
+  ASSERT_TRUE(painted.text);
+  EXPECT_EQ(painted.text->text, "@");
+  EXPECT_EQ(painted.text->brush, clLightGreen);
+}
+
+TEST_F(DrawCellTest, BeforeTheFirstProgramOnlyThePlatformBackgroundIsDrawn) {
+  for (const auto &[col, row] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}) {
+    TRecordingCanvas canvas;
+    grid.PaintCell(canvas, col, row, CellRect(col, row));
+    ASSERT_EQ(canvas.Ops().size(), 1u);
+    EXPECT_EQ(canvas.Ops()[0].kind, Kind::Fill);
+  }
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(DrawCellTest, ACellWithoutDataShowsErrAndReportsTwelveOnEveryPaint) {
+  Build("@##", 2);
+  grid.SetCell(3, 2, nullptr);
+  for (int paint = 0; paint < 2; ++paint) {
+    const TPainted painted = Paint(3, 2);
+    ASSERT_TRUE(painted.text);
+    EXPECT_EQ(painted.text->text, "err");
+    EXPECT_EQ(painted.text->brush, clWindow);
+  }
+  EXPECT_EQ(Codes(), (std::vector<int>{12, 12}));
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[0], "Ошибка модуля Grid: Запрошенной ячейке не присвоены данные!");
+  EXPECT_EQ(Beeps(), 2);
+}
+
+TEST_F(DrawCellTest, AColumnWithoutALineHasAnEmptyHeaderAndReportsThirteen) {
+  Build("@##", 2);
+  grid.SetLineAt(4, nullptr);
+  const TPainted header = Paint(4, 0);
+  ASSERT_TRUE(header.text);
+  EXPECT_EQ(header.text->text, "");
+  EXPECT_EQ(header.text->brush, clBtnFace);
+  const TPainted data = Paint(4, 1);
+  ASSERT_TRUE(data.text);
+  EXPECT_EQ(data.text->text, "err");
+  EXPECT_EQ(Codes(), (std::vector<int>{13, 12}));
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages()[0], "Ошибка модуля Grid: Запрошенному столбцу не присвоены данные!");
+}
+
+// --- marks ---
+
+std::vector<std::array<int, 4>> Sorted(std::vector<std::array<int, 4>> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(DrawCellTest, EditModeMarksOnlyTheFocusedCellWithAClosedRectangle) {
+  Build("@##", 3);
+  grid.SetCurrentCell(3, 2);
+  EXPECT_TRUE(Paint(3, 2).lines.empty()) << "no mark while the grid has no focus";
+
+  grid.SetFocused(true);
+  const TPainted painted = Paint(3, 2);
+  const int l = 3 * kCell + 1, t = 2 * kCell + 1, r = 4 * kCell - 2, b = 3 * kCell - 2;
+  // Down the left edge, across the bottom, up the right, back along the top.
+  EXPECT_EQ(painted.lines, (std::vector<std::array<int, 4>>{
+                               {l, t, l, b}, {l, b, r, b}, {r, b, r, t}, {r, t, l, t}}));
+  for (const auto &op : painted.lineOps) {
+    EXPECT_EQ(op.pen, clMaroon);
+    EXPECT_EQ(op.penWidth, 3);
+  }
+  for (const auto &[col, row] : std::vector<std::pair<int, int>>{{3, 1}, {3, 0}, {0, 2}, {4, 2}}) {
+    EXPECT_TRUE(Paint(col, row).lines.empty()) << col << "," << row;
+  }
+}
+
+TEST_F(DrawCellTest, TestModeFramesTheCurrentColumnBelowItsHeader) {
+  Build("@##", 3);
+  grid.SetCurrentCell(4, 2);
+  grid.SetFocused(true);
+  grid.SetEditMode(false);
+  const int l = 4 * kCell + 1, r = 5 * kCell - 2;
+  const auto top = [](int row) { return row * kCell + 1; };
+  const auto bottom = [](int row) { return (row + 1) * kCell - 2; };
+
+  EXPECT_TRUE(Paint(4, 0).lines.empty());
+  EXPECT_EQ(Sorted(Paint(4, 1).lines),
+            Sorted({{l, top(1), l, bottom(1)}, {r, top(1), r, bottom(1)}, {l, top(1), r, top(1)}}));
+  // The focused current cell gets the column's sides only, no rectangle of its own.
+  EXPECT_EQ(Sorted(Paint(4, 2).lines),
+            Sorted({{l, top(2), l, bottom(2)}, {r, top(2), r, bottom(2)}}));
+  EXPECT_EQ(
+      Sorted(Paint(4, 3).lines),
+      Sorted({{l, top(3), l, bottom(3)}, {r, top(3), r, bottom(3)}, {l, bottom(3), r, bottom(3)}}));
+  for (const auto &op : Paint(4, 3).lineOps) {
+    EXPECT_EQ(op.pen, clMaroon);
+    EXPECT_EQ(op.penWidth, 3);
+  }
+  for (const auto &[col, row] : std::vector<std::pair<int, int>>{{3, 1}, {2, 2}, {0, 2}, {1, 3}}) {
+    EXPECT_TRUE(Paint(col, row).lines.empty()) << col << "," << row;
+  }
+}
+
+TEST_F(DrawCellTest, TestModeWithASinglePinGivesItsCellAllFourSides) {
+  Build("@#", 1);
+  grid.SetEditMode(false);
+  ASSERT_EQ(grid.Col(), 3);
+  const int l = 3 * kCell + 1, t = kCell + 1, r = 4 * kCell - 2, b = 2 * kCell - 2;
+  EXPECT_EQ(Sorted(Paint(3, 1).lines),
+            Sorted({{l, t, l, b}, {r, t, r, b}, {l, t, r, t}, {l, b, r, b}}));
+}
+
+// --- cell size ---
+
+TEST(CellSizeTest, TheFirstSizeIsAppliedWhateverItIsAndBecomesTheResetSize) {
+  TExtStrGr grid;
+  std::vector<std::pair<int, int>> reports;
+  grid.OnCellSizeChange = [&](int top, int height) { reports.emplace_back(top, height); };
+  grid.SetCellSize(50);
+  EXPECT_EQ(grid.InitialCellSize, 50);
+  EXPECT_EQ(grid.CellSize(), 50);
+  EXPECT_EQ(grid.ColWidth(1), 200);
+
+  grid.SetCellSize(30);  // a second size must lie in 15 ... 40
+  EXPECT_EQ(grid.InitialCellSize, 50);
+  EXPECT_EQ(grid.CellSize(), 30);
+  EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(DrawCellTest, SizeThirtySetsCellsNameColumnFontAndHeight) {
+  // The fixture's first call was SetCellSize(30).
+  std::vector<std::pair<int, int>> reports;
+  grid.OnCellSizeChange = [&](int top, int height) { reports.emplace_back(top, height); };
+  Build("@##@#", 4);
+  EXPECT_EQ(grid.InitialCellSize, 30);
+  EXPECT_EQ(grid.CellSize(), 30);
+  EXPECT_EQ(grid.DefaultRowHeight(), 30);
+  EXPECT_EQ(grid.ColWidth(0), 30);
+  EXPECT_EQ(grid.ColWidth(1), 120);
+  EXPECT_EQ(grid.ColWidth(6), 30);
+  EXPECT_EQ(grid.Font().Size, 14);
+  EXPECT_EQ(grid.Font().Name, "Arial");
+  EXPECT_EQ(grid.Height(), 31 * 5 + 4);
+  EXPECT_EQ(grid.MaxHeight(), 31 * 5 + 4);
+  EXPECT_EQ(grid.MinHeight(), 60);
+  ASSERT_FALSE(reports.empty()) << "InitProgram reapplies the size for the new row count";
+  EXPECT_EQ(reports.back(), std::make_pair(grid.Top(), 31 * 5 + 4));
+}
+
+TEST_F(DrawCellTest, FontFollowsTheSizeAndSizesOutsideFifteenToFortyAreIgnored) {
+  Build("@#", 2);
+  const std::vector<std::pair<int, int>> points = {{15, 2},  {16, 3},  {18, 4},  {20, 6},  {22, 8},
+                                                   {24, 9},  {26, 11}, {28, 12}, {30, 14}, {32, 16},
+                                                   {34, 17}, {36, 19}, {38, 20}, {40, 22}};
+  for (const auto &[size, point] : points) {
+    grid.SetCellSize(size);
+    EXPECT_EQ(grid.CellSize(), size);
+    EXPECT_EQ(grid.Font().Size, point) << "size " << size;
+    EXPECT_EQ(grid.ColWidth(1), 4 * size);
+    EXPECT_EQ(grid.Height(), (size + 1) * 3 + 4);
+  }
+  int reports = 0;
+  grid.OnCellSizeChange = [&](int, int) { ++reports; };
+  for (const int size : {14, 41, 0, -30}) {
+    grid.SetCellSize(size);
+    EXPECT_EQ(grid.CellSize(), 40);
+    EXPECT_EQ(grid.Font().Size, 22);
+  }
+  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_EQ(Beeps(), 0) << "an ignored zoom is silent";
+}
+
+}  // namespace
+}  // namespace vantorel
