@@ -381,7 +381,8 @@ bool TExtStrGr::SelectCell(int col, int /*row*/) {
       SetOptions(Options() & ~(goEditing | goAlwaysShowEditor));
       SetFixedCols(2);
     }
-  } else if (col == 1 && Initialized) {
+  } else if (col == 1 && Initialized && EditMode) {
+    // Names are part of the program, which test mode does not change.
     SetFixedCols(1);
     SetOptions(Options() | goEditing | goAlwaysShowEditor);
     ShowEditor();

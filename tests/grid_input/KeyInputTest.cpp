@@ -285,6 +285,9 @@ TEST_F(KeyInputTest, TestModeNeverRestsOnAConfiguration) {
   grid.MouseDownAt(5, 2);
   EXPECT_EQ(Pos(), TCellPos(6, 2));
   EXPECT_EQ(grid.PrevCol, 6);
+  grid.SetCurrentCell(1, 2);  // the window's name command is an edit-mode one
+  EXPECT_FALSE(grid.NameEditing());
+  EXPECT_EQ(Pos(), TCellPos(3, 2));
 
   grid.SetEditMode(true);
   EXPECT_TRUE(grid.HasOption(goRowMoving));
