@@ -16,7 +16,9 @@
 #include <array>
 #include <vector>
 
+#include "grid/ExtStrGrUnit.h"
 #include "platform/System.h"
+#include "platform/qt/GridView.h"
 #include "platform/qt/QtMemo.h"
 
 // The window's images live in a static library: make sure the linker keeps them.
@@ -292,6 +294,7 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   HomeDir = ProgramHomeDir();
   MakeConsol();
   StyleShowConsol->setChecked(false);
+  WireGrid();
   Consol->WriteLine("Домашний каталог: \"" + HomeDir + "\".");
   FormCreate();
 }
@@ -299,6 +302,10 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
 TZelkovarform::~TZelkovarform() {
   // The console goes before the widgets: it writes into ConsolMemo and hides ConsolBox.
   Consol.reset();
+  // Then the grid with its view, which must not outlive the grid it shows.
+  delete StrGrView;
+  StrGrView = nullptr;
+  StrGr.reset();
 }
 
 void TZelkovarform::BuildMenu() {
@@ -390,13 +397,17 @@ void TZelkovarform::BuildClientArea() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  // The grid's view sits in here; the slot keeps the console at the foot while it is hidden.
+  // The grid's view sits in here; the holder keeps the console at the foot while it is hidden.
   auto *gridHolder = new QWidget(ClientArea);
   gridHolder->setObjectName(QStringLiteral("GridHolder"));
   gridHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   GridSlot = new QVBoxLayout(gridHolder);
   GridSlot->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(gridHolder, 1);
+  StrGr = std::make_unique<TExtStrGr>();
+  StrGrView = new TGridView(*StrGr, gridHolder);
+  StrGrView->setObjectName(QStringLiteral("StrGr"));
+  GridSlot->addWidget(StrGrView);
 
   auto *box = new TConsolBox(Text("Диагностическая информация:"), ClientArea);
   ConsolBox = box;
@@ -483,6 +494,15 @@ void TZelkovarform::MakeConsol() {
   Consol->SetEnabled(true);
   Consol->Clear();
   Consol->SetVisible(false);
+}
+
+void TZelkovarform::WireGrid() {
+  // The console may already be gone while the grid is being destroyed.
+  StrGr->OnMessage = [this](const std::string &text) {
+    if (Consol) Consol->WriteLine(text);
+  };
+  StrGr->OnModifiedChange = [this](bool modified) { ModifiedChanged(modified); };
+  StrGr->SetCellSize(30);
 }
 
 void TZelkovarform::FormCreate() {

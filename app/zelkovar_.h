@@ -26,6 +26,8 @@ class QVBoxLayout;
 
 namespace vantorel {
 
+class TExtStrGr;
+class TGridView;
 class TQtMemo;
 
 class TZelkovarform : public QMainWindow {
@@ -43,7 +45,8 @@ class TZelkovarform : public QMainWindow {
   static constexpr const char *kModifiedMark = " (*)";
 
   // --- own fields ---
-  std::string HomeDir;  // the program's directory, ending in '/'
+  std::string HomeDir;               // the program's directory, ending in '/'
+  std::unique_ptr<TExtStrGr> StrGr;  // the test-program grid, hidden until it holds a program
   std::unique_ptr<TConsol> Consol;
 
   // --- the menu (its submenus are presented by PMenu) ---
@@ -78,7 +81,8 @@ class TZelkovarform : public QMainWindow {
 
   // --- client area, console, status bar ---
   QWidget *ClientArea = nullptr;    // holds the grid's view above the console
-  QVBoxLayout *GridSlot = nullptr;  // the grid's view goes here and takes the space left
+  QVBoxLayout *GridSlot = nullptr;  // holds StrGrView, which takes the space left
+  TGridView *StrGrView = nullptr;   // shows StrGr, and hides with it
   QGroupBox *ConsolBox = nullptr;
   TQtMemo *ConsolMemo = nullptr;
   QPushButton *Button1 = nullptr;  // the console's close button
@@ -134,6 +138,7 @@ class TZelkovarform : public QMainWindow {
   void BuildStatusBar();
   void ConnectCommands();
   void MakeConsol();
+  void WireGrid();
   void TogglePanel(QAction *item, QToolBar *panel);
   void SetPanelsShown(bool shown);
 

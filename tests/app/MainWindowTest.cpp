@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "app/zelkovar_.h"
+#include "platform/System.h"
+#include "platform/qt/QtMemo.h"
+
+namespace vantorel {
+namespace {
+
+struct MainWindowTest : testing::Test {
+  TScriptedDialogs dialogs;
+  TZelkovarform window{dialogs};
+
+  QAction *Item(const char *name) {
+    auto *item = window.findChild<QAction *>(QString::fromLatin1(name));
+    EXPECT_NE(item, nullptr) << name;
+    return item;
+  }
+  QToolButton *Button(const char *name) {
+    auto *button = window.findChild<QToolButton *>(QString::fromLatin1(name));
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+  }
+  bool ConsoleShown() const {
+    return !window.ConsolBox->isHidden() && window.ConsolMemo->Visible();
+  }
+};
+
+TEST_F(MainWindowTest, StartCaptionStatusBarAndHiddenConsoleWithHomeDirectoryLine) {
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel v0.06      ");
+  EXPECT_EQ(window.StatusText(0), "  версия  0.06");
+  EXPECT_EQ(window.StatusText(1), "  програма запущена..");
+
+  EXPECT_FALSE(ConsoleShown());
+  EXPECT_TRUE(window.ConsolBox->isHidden());
+  EXPECT_FALSE(window.StyleShowConsol->isChecked());
+  ASSERT_EQ(window.ConsolMemo->LineCount(), 1);
+  EXPECT_EQ(window.ConsolMemo->LineText(0), "(1) Домашний каталог: \"" + ProgramHomeDir() + "\".");
+  EXPECT_EQ(window.HomeDir.back(), '/');
+  EXPECT_TRUE(window.ConsolMemo->isReadOnly());
+}
+
+struct CommandState {
+  const char *item;
+  const char *button;  // "" when the item has no tool button
+  bool atStart;
+  bool editMode;  // after SetModeCommands(true)
+  bool testMode;  // after SetModeCommands(false)
+};
+
+// What Part of the window each state belongs to is not the point here: the rows are the
+// states a user sees.
+const std::vector<CommandState> kCommandStates = {
+    {"FileCreate", "PFileCreate", true, true, true},
+    {"FileOpen", "PFileOpen", true, true, true},
+    {"ExitProgram", "", true, true, true},
+    {"RejimEdit", "PRejimEdit", false, false, true},
+    {"RejimTest", "PRejimTest", false, true, false},
+    {"EditNamePins", "PEditNamePins", false, true, false},
+    {"EditInsInfa", "PEditInsInfa", false, true, false},
+    {"EditDelInfa", "PEditDelInfa", false, true, false},
+    {"EditInsDelConfa", "PEditInsDelConfa", false, true, false},
+    {"EditSet1", "PEditSet1", false, true, false},
+    {"EditSet0", "PEditSet0", false, true, false},
+    {"EditSetNA", "PEditSetNA", false, true, false},
+    {"EditResistor", "PEditResistor", false, true, false},
+    {"TestRunOnce", "PTestRunOnce", false, false, true},
+    {"TestRunAll", "PTestRunAll", false, false, true},
+    {"TestPause", "PTestPause", false, false, true},
+    {"TestStop", "PTestStop", false, false, true},
+    {"TestSetInterval", "PTestSetInterval", false, false, true},
+    {"TestClearResult", "PTestClearResult", false, true, true},
+    {"OptionColors", "", false, false, false},
+    {"HelpHelp", "", false, false, false},
+    {"HelpAbout", "", true, true, true},
+    {"StyleShowFilePanel", "", true, true, true},
+    {"StyleShowConsol", "", true, true, true},
+    {"StyleShowAll", "", true, true, true},
+    {"StyleHideAll", "", true, true, true},
+};
+
+TEST_F(MainWindowTest, CommandsOfStartEditAndTestMode) {
+  auto check = [&](const char *state, bool CommandState::*expected) {
+    for (const CommandState &row : kCommandStates) {
+      EXPECT_EQ(Item(row.item)->isEnabled(), row.*expected) << state << ": " << row.item;
+      if (*row.button) {
+        EXPECT_EQ(Button(row.button)->isEnabled(), row.*expected) << state << ": " << row.button;
+      }
+    }
+  };
+  check("start", &CommandState::atStart);
+  // Save and zoom belong to New and Open; the mode switch leaves them as they are.
+  for (const char *name : {"FileSave", "StyleSizeMinus", "StyleSizePlus", "StyleSizeDefault"}) {
+    EXPECT_FALSE(Item(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(window.MOptions->menuAction()->isEnabled());
+  EXPECT_FALSE(window.PMOptions->isEnabled());
+
+  window.SetModeCommands(true);
+  check("edit", &CommandState::editMode);
+  window.SetModeCommands(false);
+  check("test", &CommandState::testMode);
+  window.SetModeCommands(true);
+  check("edit again", &CommandState::editMode);
+
+  EXPECT_FALSE(window.RejimEdit->isCheckable());
+  EXPECT_FALSE(window.RejimTest->isCheckable());
+}
+
+TEST_F(MainWindowTest, MenuItemsHaveNoShortcutsAndMenuButtonsDropTheirSubmenus) {
+  for (QAction *item : window.findChildren<QAction *>()) {
+    EXPECT_TRUE(item->shortcut().isEmpty()) << item->objectName().toStdString();
+  }
+  EXPECT_EQ(window.PMFile->menu(), window.Mfile);
+  EXPECT_EQ(window.PMHelp->menu(), window.MHelp);
+  EXPECT_EQ(window.PMFile->popupMode(), QToolButton::InstantPopup);
+  EXPECT_TRUE(window.Mfile->actions().contains(window.FileSave));
+}
+
+TEST_F(MainWindowTest, CommandBarsHoldTheirButtonsInOrderWithTheirTooltips) {
+  auto names = [](QToolBar *bar) {
+    std::vector<std::string> result;
+    for (QAction *action : bar->actions()) {
+      result.push_back(bar->widgetForAction(action)->objectName().toStdString());
+    }
+    return result;
+  };
+  EXPECT_EQ(names(window.PanelFile),
+            (std::vector<std::string>{"PFileCreate", "PFileOpen", "PFileSave"}));
+  EXPECT_EQ(names(window.PanelTest),
+            (std::vector<std::string>{"PTestRunOnce", "PTestSetInterval", "PTestRunAll",
+                                      "PTestPause", "PTestStop", "PTestClearResult"}));
+
+  const std::vector<std::pair<const char *, std::string>> tooltips = {
+      {"PFileSave", "Сохранить файл (клавиша \"Ctrl+S\")"},
+      {"PEditSet1", "Установить \"1\" (Клавиша \"1\")"},
+      {"PEditSetNA", "Установить \"неопределённость\" (клавиша \"x\")"},
+      {"PEditResistor", "Установить/сбросить подт. резистор (клавиша \"R\")"},
+      {"PTestRunOnce", "Выполнить текущий шаг  (клавиша \"o\")"},
+      {"PTestSetInterval", "Установить интервал выполнения шагов"},
+      {"PRejimEdit", "Режим редактирования  (клавиша \"e\")"},
+  };
+  for (const auto &[name, tooltip] : tooltips) {
+    EXPECT_EQ(Button(name)->toolTip().toStdString(), tooltip) << name;
+    EXPECT_FALSE(Button(name)->icon().isNull()) << name;
+  }
+}
+
+TEST_F(MainWindowTest, ToolButtonClickRunsItsMenuItem) {
+  window.show();
+  QSignalSpy created(window.FileCreate, &QAction::triggered);
+  QTest::mouseClick(window.PFileCreate, Qt::LeftButton);
+  EXPECT_EQ(created.count(), 1);
+
+  QSignalSpy saved(window.FileSave, &QAction::triggered);
+  QTest::mouseClick(window.PFileSave, Qt::LeftButton);  // disabled at start
+  window.FileSave->trigger();                           // a disabled item does nothing
+  EXPECT_EQ(saved.count(), 0);
+}
+
+TEST_F(MainWindowTest, ExitWithNothingToSaveClosesWithoutAsking) {
+  window.show();
+  window.ExitProgram->trigger();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(dialogs.Calls().empty());
+  EXPECT_TRUE(dialogs.Unexpected().empty());
+}
+
+TEST_F(MainWindowTest, AboutShowsThreeLinesInAPlainBox) {
+  window.HelpAbout->trigger();
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  const auto &call = dialogs.Calls()[0];
+  EXPECT_EQ(call.kind, TScriptedDialogs::Kind::ShowMessage);
+  const std::string prefix =
+      "Программа для тестирования ИМС\r\n      Версия 0.06 от 16.03.2009\r\n";
+  ASSERT_EQ(call.text.substr(0, prefix.size()), prefix);
+  const std::string credit = call.text.substr(prefix.size());
+  EXPECT_FALSE(credit.empty());
+  EXPECT_EQ(credit.find('\n'), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ModifiedMarkIsAddedOnceAndRemovedOnce) {
+  window.SetFileCaption("/home/student/and.cfa");
+  const std::string plain = "Vantorel v0.06     /home/student/and.cfa";
+  struct Step {
+    bool modified;
+    std::string caption;
+  };
+  for (const Step &step : std::vector<Step>{{true, plain + " (*)"},
+                                            {true, plain + " (*)"},
+                                            {false, plain},
+                                            {false, plain},
+                                            {true, plain + " (*)"}}) {
+    window.ModifiedChanged(step.modified);
+    EXPECT_EQ(window.windowTitle().toStdString(), step.caption);
+  }
+}
+
+TEST_F(MainWindowTest, ConsoleCloseButtonAndMenuItemToggleTheConsole) {
+  window.show();
+  QTest::mouseClick(window.Button1, Qt::LeftButton);
+  EXPECT_TRUE(ConsoleShown());
+  EXPECT_TRUE(window.StyleShowConsol->isChecked());
+  QTest::mouseClick(window.Button1, Qt::LeftButton);
+  EXPECT_FALSE(ConsoleShown());
+  EXPECT_FALSE(window.StyleShowConsol->isChecked());
+  window.StyleShowConsol->trigger();
+  EXPECT_TRUE(ConsoleShown());
+  EXPECT_TRUE(window.StyleShowConsol->isChecked());
+  EXPECT_FALSE(window.Button1->focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(MainWindowTest, HideAllShowAllAndSinglePanels) {
+  const std::vector<QAction *> panelItems = {window.StyleShowFilePanel, window.StyleShowRejimPanel,
+                                             window.StyleShowEditPanel, window.StyleShowTestPanel};
+  const std::vector<QToolBar *> panels = {window.PanelFile, window.PanelRejim, window.PanelEdit,
+                                          window.PanelTest};
+  window.StyleHideAll->trigger();
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    EXPECT_TRUE(panels[i]->isHidden());
+    EXPECT_FALSE(panelItems[i]->isChecked());
+  }
+  EXPECT_FALSE(window.PMenu->isHidden());
+
+  window.StyleShowConsol->trigger();  // only the console comes back
+  EXPECT_TRUE(ConsoleShown());
+  for (QAction *item : panelItems) EXPECT_FALSE(item->isChecked());
+
+  window.StyleShowEditPanel->trigger();
+  EXPECT_FALSE(window.PanelEdit->isHidden());
+  EXPECT_TRUE(window.StyleShowEditPanel->isChecked());
+  window.StyleShowConsol->trigger();  // console off again before Show all
+
+  window.StyleShowAll->trigger();
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    EXPECT_FALSE(panels[i]->isHidden());
+    EXPECT_TRUE(panelItems[i]->isChecked());
+  }
+  EXPECT_TRUE(ConsoleShown());
+  EXPECT_TRUE(window.StyleShowConsol->isChecked());
+}
+
+}  // namespace
+}  // namespace vantorel

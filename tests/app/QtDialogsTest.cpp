@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "platform/qt/QtDialogs.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace vantorel {
+namespace {
+
+struct FilterCase {
+  std::string filter;
+  QStringList expected;
+};
+
+class QtNameFiltersTable : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(QtNameFiltersTable, ConvertsPairsToQtForm) {
+  EXPECT_EQ(QtNameFilters(GetParam().filter), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QtNameFiltersTable,
+    testing::Values(FilterCase{"Confa Files (*.cfa)|*.cfa|All files (*.*)|*.*",
+                               {"Confa Files (*.cfa)", "All files (*)"}},
+                    FilterCase{"Text|*.txt;*.ini", {"Text (*.txt *.ini)"}},
+                    FilterCase{"A|*.a|B", {"A (*.a)"}},  // a description without patterns
+                    FilterCase{"|*.x", {"(*.x)"}},       // a pattern without description
+                    FilterCase{"Nothing|", {}}, FilterCase{"", {}}));
+
+// Runs inspect on the modal dialog as soon as it is shown; it must close it.
+void WhenModal(std::function<void(QWidget *)> inspect) {
+  QTimer::singleShot(0, [inspect = std::move(inspect)] {
+    QWidget *modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    inspect(modal);
+  });
+}
+
+TEST(QtDialogs, WarningBoxHasIconButtonsAndDefaultAndReportsTheClick) {
+  TQtDialogs dialogs;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString text;
+  QAbstractButton *defaultButton = nullptr;
+  QList<QAbstractButton *> buttons;
+  bool yesIsDefault = false;
+  WhenModal([&](QWidget *modal) {
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    ASSERT_NE(box, nullptr);
+    icon = box->icon();
+    text = box->text();
+    buttons = box->buttons();
+    defaultButton = box->defaultButton();
+    yesIsDefault = defaultButton == box->button(QMessageBox::Yes);
+    box->button(QMessageBox::No)->click();
+  });
+  const TModalResult result =
+      dialogs.MessageDlg("Сохранить изменения?\r\nФайл изменён.", TMsgDlgType::Warning,
+                         {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel}, TMsgDlgBtn::Yes);
+  EXPECT_EQ(result, TModalResult::No);
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_EQ(text.toStdString(), "Сохранить изменения?\nФайл изменён.");
+  EXPECT_EQ(buttons.size(), 3);
+  EXPECT_TRUE(yesIsDefault);
+}
+
+TEST(QtDialogs, EscapeOnAYesNoCancelBoxIsCancel) {
+  TQtDialogs dialogs;
+  WhenModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+  EXPECT_EQ(
+      dialogs.MessageDlg("?", TMsgDlgType::Warning,
+                         {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel}, TMsgDlgBtn::Yes),
+      TModalResult::Cancel);
+}
+
+TEST(QtDialogs, ShowMessageIsPlainWithApplicationTitleAndOneDefaultOk) {
+  QApplication::setApplicationName(QStringLiteral("Vantorel"));
+  TQtDialogs dialogs;
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  QString title;
+  int buttonCount = 0;
+  bool okIsDefault = false;
+  WhenModal([&](QWidget *modal) {
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    ASSERT_NE(box, nullptr);
+    icon = box->icon();
+    title = box->windowTitle();
+    buttonCount = static_cast<int>(box->buttons().size());
+    okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+    box->defaultButton()->click();
+  });
+  dialogs.ShowMessage("О программе");
+  EXPECT_EQ(icon, QMessageBox::NoIcon);
+  EXPECT_EQ(title.toStdString(), "Vantorel");
+  EXPECT_EQ(buttonCount, 1);
+  EXPECT_TRUE(okIsDefault);
+}
+
+struct FileDialogTest : testing::Test {
+  std::string dir = test::MakeTempDir("dialogs");
+  TQtDialogs dialogs;
+  TFileDialogRequest request{"Открыть", "Confa Files (*.cfa)|*.cfa|All files (*.*)|*.*", 2, dir,
+                             ""};
+
+  FileDialogTest() {
+    QFile file(QString::fromStdString(dir + "and.cfa"));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+};
+
+TEST_F(FileDialogTest, OpenStartsInInitialDirWithChosenFilterAndReturnsTheFile) {
+  QString filter, directory, title;
+  WhenModal([&](QWidget *modal) {
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    ASSERT_NE(dialog, nullptr);
+    filter = dialog->selectedNameFilter();
+    directory = dialog->directory().absolutePath();
+    title = dialog->windowTitle();
+    dialog->selectFile(QStringLiteral("and.cfa"));
+    static_cast<QDialog *>(dialog)->accept();  // through its own checks
+  });
+  const auto chosen = dialogs.OpenFileName(request);
+  EXPECT_EQ(filter.toStdString(), "All files (*)");
+  EXPECT_EQ(directory.toStdString() + "/", dir);
+  EXPECT_EQ(title.toStdString(), "Открыть");
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, dir + "and.cfa");
+}
+
+TEST_F(FileDialogTest, CancelReturnsNothingAndAnOutOfRangeFilterIndexKeepsTheFirst) {
+  request.filterIndex = 7;
+  QString filter;
+  WhenModal([&](QWidget *modal) {
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    ASSERT_NE(dialog, nullptr);
+    filter = dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  EXPECT_FALSE(dialogs.OpenFileName(request).has_value());
+  EXPECT_EQ(filter.toStdString(), "Confa Files (*.cfa)");
+}
+
+TEST_F(FileDialogTest, SaveProposesTheNameAndReturnsTheNewFile) {
+  request.fileName = "new.cfa";
+  QStringList proposed;
+  WhenModal([&](QWidget *modal) {
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    ASSERT_NE(dialog, nullptr);
+    proposed = dialog->selectedFiles();
+    static_cast<QDialog *>(dialog)->accept();  // through its own checks
+  });
+  const auto chosen = dialogs.SaveFileName(request);
+  ASSERT_EQ(proposed.size(), 1);
+  EXPECT_EQ(proposed[0].toStdString(), dir + "new.cfa");
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, dir + "new.cfa");
+}
+
+}  // namespace
+}  // namespace vantorel
