@@ -4,12 +4,13 @@
 
 namespace vantorel::sim {
 
-void TLinePacer::Queue(const std::string &bytes, int64_t nowUs, int delayMs) {
+void TLinePacer::Queue(const std::string &bytes, int64_t nowUs, int delayMs, int gluedTail) {
   int64_t start = std::max(nowUs + int64_t{delayMs} * 1000, lineFreeUs_);
-  for (char byte : bytes) {
+  size_t glueFrom = bytes.size() - std::min<size_t>(bytes.size(), std::max(gluedTail, 0));
+  for (size_t i = 0; i < bytes.size(); ++i) {
     // A byte is due once its last bit has gone out.
-    start += byteTimeUs_;
-    queue_.push_back({start, byte});
+    if (i == 0 || i < glueFrom) start += byteTimeUs_;
+    queue_.push_back({start, bytes[i]});
   }
   lineFreeUs_ = std::max(lineFreeUs_, start);
 }

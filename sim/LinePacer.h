@@ -17,8 +17,9 @@ class TLinePacer {
   // byteTimeUs 0: no pacing, bytes are due at once (after any delay).
   explicit TLinePacer(int64_t byteTimeUs) : byteTimeUs_(byteTimeUs) {}
 
-  // Queues bytes handed over at nowUs, the first held back delayMs more.
-  void Queue(const std::string &bytes, int64_t nowUs, int delayMs);
+  // Queues bytes handed over at nowUs, the first held back delayMs more. The last gluedTail
+  // bytes are due together with the byte before them, so one TakeDue returns them all.
+  void Queue(const std::string &bytes, int64_t nowUs, int delayMs, int gluedTail = 0);
   // Removes and returns the bytes due at nowUs, in order.
   std::string TakeDue(int64_t nowUs);
   // When the next byte is due, or -1 when nothing is queued.

@@ -119,7 +119,7 @@ void Serve(int master, TTesterEngine &engine, TLinePacer &pacer, TLogSink &log,
       ssize_t n = ::read(master, buffer, sizeof buffer);
       for (ssize_t i = 0; i < n; ++i) {
         TReply reply = engine.Receive(buffer[i]);
-        if (!reply.bytes.empty()) pacer.Queue(reply.bytes, NowUs(), reply.delayMs);
+        if (!reply.bytes.empty()) pacer.Queue(reply.bytes, NowUs(), reply.delayMs, reply.gluedTail);
       }
     } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR))) {
       // The slave is held open, so this should not come; if it does, do not spin on it.

@@ -104,7 +104,7 @@ TReply TTesterEngine::PinReply() {
   }
   if (options_.lateReplyMs > 0)
     Trace("   fault: reply " + std::to_string(options_.lateReplyMs) + " ms late");
-  return {bits, options_.lateReplyMs};
+  return {bits, options_.lateReplyMs, options_.wrongLength ? 1 : 0};
 }
 
 }  // namespace vantorel::sim

@@ -48,6 +48,7 @@ struct TTesterOptions {
 struct TReply {
   std::string bytes;  // empty: nothing to send
   int delayMs = 0;    // hold the first byte back this long
+  int gluedTail = 0;  // the last gluedTail bytes leave in one write with the byte before them
 };
 
 class TTesterEngine {

@@ -27,7 +27,10 @@ class Engine : public testing::Test {
     TReply all;
     for (int b : bytes) {
       TReply r = engine_->Receive(static_cast<uint8_t>(b));
-      if (!r.bytes.empty()) all.delayMs = r.delayMs;
+      if (!r.bytes.empty()) {
+        all.delayMs = r.delayMs;
+        all.gluedTail = r.gluedTail;
+      }
       all.bytes += r.bytes;
     }
     return all;
@@ -145,6 +148,7 @@ TEST_P(EngineFault, TouchesOnlyThePinReply) {
   }
   EXPECT_EQ(reply.delayMs, o.lateReplyMs);
   EXPECT_EQ(reply.bytes.size(), o.wrongLength ? 3u : 2u);
+  EXPECT_EQ(reply.gluedTail, o.wrongLength ? 1 : 0);
   if (o.garbage) {
     // Every byte is corrupted, and the next reply differently (no fixed pattern to learn).
     for (size_t i = 0; i < truth.size(); ++i) EXPECT_NE(reply.bytes[i], truth[i]) << i;
@@ -183,6 +187,18 @@ TEST(LinePacer, SpacesBytesAtTheLineRateAndQueuesRepliesBehindEachOther) {
   EXPECT_EQ(pacer.TakeDue(1'000'000), "c");
   EXPECT_TRUE(pacer.Empty());
   EXPECT_EQ(pacer.NextDueUs(), -1);
+}
+
+TEST(LinePacer, GluedTailLeavesWithTheByteBeforeIt) {
+  TLinePacer pacer(kByteTimeUs9600);
+  pacer.Queue("abc", 0, 0, 1);
+  EXPECT_EQ(pacer.TakeDue(1041), "a");
+  EXPECT_EQ(pacer.TakeDue(2081), "");
+  EXPECT_EQ(pacer.TakeDue(2082), "bc");
+  // A glue longer than the reply glues it whole to its first byte.
+  pacer.Queue("xyz", 10'000, 0, 5);
+  EXPECT_EQ(pacer.NextDueUs(), 10'000 + 1041);
+  EXPECT_EQ(pacer.TakeDue(10'000 + 1041), "xyz");
 }
 
 TEST(LinePacer, DelaysTheFirstByteAndWithoutPacingSendsAtOnce) {
