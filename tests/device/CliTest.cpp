@@ -97,6 +97,17 @@ TEST_F(Cli, RunOfAGood7400PassesEveryStep) {
   EXPECT_TRUE(Contains(result.out, "5 steps: 5 passed, 0 failed\n"));
 }
 
+TEST_F(Cli, RunOfTheShipped7400ExamplePasses) {
+  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable());
+  const std::string example =
+      std::string(VANTOREL_SOURCE_DIR) + "/data/examples/7400-quad-nand.cfa";
+  TCliResult result =
+      RunCli("run " + example + " --home " + std::string(VANTOREL_SOURCE_DIR) + "/data");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_TRUE(Contains(result.out, " steps: ")) << result.out;
+  EXPECT_TRUE(Contains(result.out, " passed, 0 failed\n")) << result.out;
+}
+
 TEST_F(Cli, RunWithAStuckPinFailsExactlyTheStepsAndPinsItTouches) {
   // Y2 (pin 6) stuck at 1 fails the steps that expect 0 there (A=B=1); B1 (pin 2) stuck at 0
   // fails every step that drives it to 1, and Y1 where that changes the gate's output.
