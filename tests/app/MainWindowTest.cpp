@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/zelkovar_.h"
+#include "grid/ExtStrGrUnit.h"
 #include "platform/System.h"
+#include "platform/qt/GridView.h"
 #include "platform/qt/QtMemo.h"
 
 namespace vantorel {
@@ -249,6 +251,31 @@ TEST_F(MainWindowTest, HideAllShowAllAndSinglePanels) {
   }
   EXPECT_TRUE(ConsoleShown());
   EXPECT_TRUE(window.StyleShowConsol->isChecked());
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+TEST_F(MainWindowTest, GridIsHiddenUntilItHoldsAProgramAndReportsThroughTheWindow) {
+  window.show();
+  EXPECT_FALSE(window.StrGrView->isVisible());
+  EXPECT_EQ(window.StrGr->CellSize(), 30);
+  EXPECT_EQ(window.StrGr->InitialCellSize, 30);
+
+  window.StrGr->InitProgram(4);
+  EXPECT_TRUE(window.StrGrView->isVisible());
+
+  window.StrGr->ReportGridError(1);
+  ASSERT_EQ(window.ConsolMemo->LineCount(), 2);
+  EXPECT_EQ(window.ConsolMemo->LineText(1), "(2) " + std::string(GridErrorText(1)));
+
+  window.StrGr->SetModified(true);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel v0.06       (*)");
+  window.StrGr->SetModified(false);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel v0.06      ");
 }
 
 }  // namespace
