@@ -324,6 +324,9 @@ TGridView::TGridView(TDrawGrid &grid, QWidget *parent)
 
 TGridView::~TGridView() {
   grid_.SetListener(nullptr);
+  // Gone before the view is torn down, so no editor event can reach a half-destroyed view.
+  delete editor_;
+  editor_ = nullptr;
 }
 
 void TGridView::SetKeyPressHook(std::function<void(unsigned char &key)> hook) {

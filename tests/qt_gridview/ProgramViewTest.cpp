@@ -108,6 +108,15 @@ TEST_F(ProgramViewTest, PinNamesAreTypedIntoTheEditorAndEnterWalksDown) {
   const TRect cell = *view.CellRect(1, 3);
   EXPECT_EQ(editor->geometry(), QRect(cell.Left, cell.Top, cell.Width(), cell.Height()));
 
+  // Escape closes and reopens the editor on the name as it was; the keys stay in the editor.
+  const std::string saved = grid.GetPinName(3);
+  QTest::keyClicks(editor, "Zz");
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(grid.GetPinName(3), saved);
+  EXPECT_EQ(editor->text().toStdString(), saved);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(editor->hasFocus());
+
   // Right from the end of the name leaves name editing for the first line.
   editor->end(false);
   QTest::keyClick(editor, Qt::Key_Right);
