@@ -13,9 +13,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr unsigned char kCp1251CapitalYo = 0xA8;
-constexpr unsigned char kCp1251SmallYo = 0xB8;
-
 bool IsAnyOf(unsigned char key, std::initializer_list<unsigned char> keys) {
   for (const unsigned char candidate : keys) {
     if (key == candidate) return true;
@@ -23,24 +20,25 @@ bool IsAnyOf(unsigned char key, std::initializer_list<unsigned char> keys) {
   return false;
 }
 
-// Keys of the Latin letter and of the Cyrillic letter on the same key of a Russian keyboard.
+// Each command answers to its Latin letter and to the Cyrillic letter on the same key of a
+// Russian keyboard (code page 1251 bytes, named in the comments).
 bool IsZoomInKey(unsigned char key) {
-  return IsAnyOf(key, {'A', 'a', 0xD4, 0xF4});
+  return IsAnyOf(key, {'A', 'a', 0xD4, 0xF4});  // Ф ф
 }
 bool IsZoomOutKey(unsigned char key) {
-  return IsAnyOf(key, {'Z', 'z', 0xDF, 0xFF});
+  return IsAnyOf(key, {'Z', 'z', 0xDF, 0xFF});  // Я я
 }
 bool IsZoomResetKey(unsigned char key) {
-  return IsAnyOf(key, {'Q', 'q', 0xC9, 0xE9});
+  return IsAnyOf(key, {'Q', 'q', 0xC9, 0xE9});  // Й й
 }
 bool IsClearResultsKey(unsigned char key) {
-  return IsAnyOf(key, {'C', 'c', 0xD1, 0xF1});
+  return IsAnyOf(key, {'C', 'c', 0xD1, 0xF1});  // С с
 }
 bool IsDontCareKey(unsigned char key) {
-  return IsAnyOf(key, {'X', 'x', '`', '~', kCp1251CapitalYo, kCp1251SmallYo, 0xD7, 0xF7});
+  return IsAnyOf(key, {'X', 'x', '`', '~', 0xA8, 0xB8, 0xD7, 0xF7});  // Ё ё Ч ч
 }
 bool IsPullUpKey(unsigned char key) {
-  return IsAnyOf(key, {'R', 'r', 0xCA, 0xEA});
+  return IsAnyOf(key, {'R', 'r', 0xCA, 0xEA});  // К к
 }
 
 // One UTF-8 sequence starting at text[at]: its code point and length, or length 0 when the
@@ -98,7 +96,10 @@ std::string KeepCp1251(std::string_view text) {
       ++at;
       continue;
     }
-    if (Cp1251FromCodePoint(character.CodePoint)) kept.append(text.substr(at, character.Length));
+    // Re-encoded, so that an over-long sequence cannot slip past the name cleaning.
+    if (const auto byte = Cp1251FromCodePoint(character.CodePoint)) {
+      kept += Cp1251ToUtf8(std::string(1, static_cast<char>(*byte)));
+    }
     at += character.Length;
   }
   return kept;

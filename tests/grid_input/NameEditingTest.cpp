@@ -122,6 +122,10 @@ TEST_F(NameEditingTest, CharactersOutsideTheFilesCodePageAreDropped) {
       "B\xE2\x86\x92"
       "C\xFF");  // emoji, arrow, bad byte
   EXPECT_EQ(grid.GetPinName(1), "ABC");
+  grid.EditorTextEdited(
+      "A\xC0\xAC"
+      "B");  // an over-long comma is still a comma
+  EXPECT_EQ(grid.GetPinName(1), "A B");
   grid.EditorTextEdited("Ёж №5");
   EXPECT_EQ(grid.GetPinName(1), "Ёж №5");
 }
