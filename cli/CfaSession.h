@@ -1,0 +1,23 @@
+#pragma once
+
+// What the file verbs (check, resave) share: loading a .cfa file into a grid without a window,
+// every message of the loader and the grid printed as a line.
+
+#include <ostream>
+#include <string>
+
+#include "grid/ExtStrGrUnit.h"
+
+namespace vantorel::cli {
+
+// Loads path into grid, writing each message of the loader and the grid to out, one per line.
+// Returns kExitOk when the program was loaded, kExitFailed when the file was refused, and
+// kExitUsage when it could not be read (its system error then goes to err).
+int LoadProgramForCli(const std::string &path, TExtStrGr &grid, std::ostream &out,
+                      std::ostream &err);
+
+// One line about a loaded program: package, pins, steps, configurations, and whether any step
+// holds results.
+std::string ProgramSummary(TExtStrGr &grid);
+
+}  // namespace vantorel::cli
