@@ -234,9 +234,8 @@ QPixmap RenderImage(const QString &name, int size) {
 }
 
 QIcon ImageIcon(int index) {
-  QIcon icon(
+  return QIcon(
       RenderImage(QString::fromLatin1(kImages[static_cast<std::size_t>(index)]), kImageSize));
-  return icon;
 }
 
 QString Text(const char *utf8) {
