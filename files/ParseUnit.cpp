@@ -1,5 +1,6 @@
 #include "files/ParseUnit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -213,9 +214,11 @@ void TParserTeg::Clear() {
   content_.clear();
 }
 
-std::string TParserTeg::RawValue(std::string_view attr) const {
+// Quoted values are returned as a view into Params; unquoted ones are built in scratch, as a
+// single '/' inside them is dropped.
+std::string_view TParserTeg::RawValue(std::string_view attr, std::string &scratch) const {
   const std::string_view p = params_;
-  if (attr.empty() || p.size() < 1) return {};
+  if (attr.empty() || p.empty()) return {};
   const std::size_t at = p.find(attr);
   if (at == kNone) return {};
   // Every loop stops before the added last space, so p[pos + 1] always exists.
@@ -247,14 +250,13 @@ std::string TParserTeg::RawValue(std::string_view attr) const {
     break;
   }
 
-  std::string value;
   if (p[pos] == '"') {
     const std::size_t begin = pos + 1;
     const std::size_t close = p.find('"', begin);
     const std::size_t end = (close == kNone || close > last) ? last : close;
-    if (begin < end) value.assign(p.substr(begin, end - begin));
-    return value;
+    return p.substr(begin, end - begin);
   }
+  scratch.clear();
   for (; pos < last; ++pos) {
     const char c = p[pos];
     if (c == ' ' || c == '\r') break;
@@ -262,38 +264,59 @@ std::string TParserTeg::RawValue(std::string_view attr) const {
       if (p[pos + 1] == '/') break;
       continue;  // a single slash is dropped
     }
-    value += c;
+    scratch += c;
   }
-  return value;
+  return scratch;
 }
 
 void TParserTeg::GetStr(std::string_view attr, std::string &value) const {
-  value = RawValue(attr);
+  std::string scratch;
+  value.assign(RawValue(attr, scratch));
 }
 
 int32_t TParserTeg::GetInt(std::string_view attr) const {
-  return ParseWholeNumber(RawValue(attr)).value_or(0);
+  std::string scratch;
+  return ParseWholeNumber(RawValue(attr, scratch)).value_or(0);
 }
 
-void TParserTeg::GetStrList(std::string_view attr, massivstring &list) const {
-  const std::string raw = RawValue(attr);
-  if (raw.empty()) return;
-  list.assign(1, std::string());
-  for (const char c : raw) {
-    if (c == ',') {
-      list.emplace_back();
-    } else {
-      list.back() += c;
-    }
+namespace {
+
+// Calls item(index, text) for every comma-separated item of raw; returns the number of items.
+template <typename Item>
+std::size_t ForEachItem(std::string_view raw, Item item) {
+  std::size_t index = 0;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t comma = raw.find(',', begin);
+    item(index++, raw.substr(begin, comma == kNone ? kNone : comma - begin));
+    if (comma == kNone) return index;
+    begin = comma + 1;
   }
 }
 
+std::size_t ItemCount(std::string_view raw) {
+  return static_cast<std::size_t>(std::count(raw.begin(), raw.end(), ',')) + 1;
+}
+
+}  // namespace
+
+// Both list getters overwrite the items in place, so a list kept across tags keeps its storage.
+void TParserTeg::GetStrList(std::string_view attr, massivstring &list) const {
+  std::string scratch;
+  const std::string_view raw = RawValue(attr, scratch);
+  if (raw.empty()) return;
+  list.resize(ItemCount(raw));
+  ForEachItem(raw, [&list](std::size_t i, std::string_view text) { list[i].assign(text); });
+}
+
 void TParserTeg::GetIntList(std::string_view attr, massivinteger &list) const {
-  massivstring items;
-  GetStrList(attr, items);
-  if (items.empty()) return;
-  list.resize(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) list[i] = ParseWholeNumber(items[i]).value_or(0);
+  std::string scratch;
+  const std::string_view raw = RawValue(attr, scratch);
+  if (raw.empty()) return;
+  list.resize(ItemCount(raw));
+  ForEachItem(raw, [&list](std::size_t i, std::string_view text) {
+    list[i] = ParseWholeNumber(text).value_or(0);
+  });
 }
 
 TParser *TParserTeg::Child() {

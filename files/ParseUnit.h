@@ -66,7 +66,7 @@ class TParserTeg {
  private:
   friend class TParser;
   void Clear();
-  std::string RawValue(std::string_view attr) const;
+  std::string_view RawValue(std::string_view attr, std::string &scratch) const;
 
   std::string params_;
   std::string content_;

@@ -61,6 +61,24 @@ void BM_Load(benchmark::State &state) {
                           static_cast<int64_t>(text.size()));
 }
 
+// The tag reader's share of a load: the index and every id tag's lists, no grid.
+void BM_ReadTags(benchmark::State &state) {
+  const std::string text =
+      ProgramOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  massivstring bits, test, resistors;
+  for (auto _ : state) {
+    TParser parser;
+    parser.SetText(text);
+    for (int number = 1;; ++number) {
+      TParserTeg *tag = parser.FindTag("id" + std::to_string(number));
+      if (!tag) break;
+      tag->GetStrList("bits", bits);
+      tag->GetStrList("test", test);
+      tag->GetStrList("resistors", resistors);
+    }
+  }
+}
+
 // The layout of the text alone.
 void BM_Write(benchmark::State &state) {
   TScriptedDialogs dialogs;
@@ -92,6 +110,7 @@ void Sizes(benchmark::internal::Benchmark *b) {
 }
 
 BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_ReadTags)->Apply(Sizes);
 BENCHMARK(BM_Write)->Apply(Sizes);
 BENCHMARK(BM_Save)->Apply(Sizes);
 
