@@ -1,5 +1,6 @@
 #include "files/CFAFileUnit.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
