@@ -1,7 +1,9 @@
 #include "app/zelkovar_.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -16,10 +18,15 @@
 #include <array>
 #include <vector>
 
+#include "app/DialogSetIntervalUnit.h"
+#include "device/DeviceZelkovarUnit.h"
+#include "device/DeviceZelkovarUnitRunner.h"
+#include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/System.h"
 #include "platform/qt/GridView.h"
 #include "platform/qt/QtMemo.h"
+#include "platform/qt/QtTimer.h"
 
 // The window's images live in a static library: make sure the linker keeps them.
 static void InitVantorelResources() {
@@ -291,6 +298,9 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   }
 
   HomeDir = ProgramHomeDir();
+  CFAFile = std::make_unique<TCFAFile>(dialogs_);
+  CFAFile->Grid = StrGr.get();
+  CFAFile->InitialDir = HomeDir;
   MakeConsol();
   StyleShowConsol->setChecked(false);
   WireGrid();
@@ -299,8 +309,13 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
 }
 
 TZelkovarform::~TZelkovarform() {
+  // The runner first: it stops a timed run, finishing the pending read through Device. Then
+  // Device, which resets the tester's outputs; both may still write to the console.
+  Test.reset();
+  Device.reset();
   // The console goes before the widgets: it writes into ConsolMemo and hides ConsolBox.
   Consol.reset();
+  CFAFile.reset();
   // Then the grid with its view, which must not outlive the grid it shows.
   delete StrGrView;
   StrGrView = nullptr;
@@ -352,6 +367,8 @@ void TZelkovarform::BuildMenuBar() {
     button->setMinimumWidth(92);  // wider where a caption needs it in the fonts at hand
     button->setFixedHeight(21);
     button->setEnabled(menu->menuAction()->isEnabled());
+    // Like every bar button it never takes the focus, so the window's own keys work at start.
+    button->setFocusPolicy(Qt::NoFocus);
     PMenu->addWidget(button);
     this->*row.button = button;
   }
@@ -474,6 +491,28 @@ void TZelkovarform::ConnectClick(QAction *item, void (TZelkovarform::*handler)()
 }
 
 void TZelkovarform::ConnectCommands() {
+  ConnectClick(FileCreate, &TZelkovarform::FileCreateClick);
+  ConnectClick(FileOpen, &TZelkovarform::FileOpenClick);
+  ConnectClick(FileSave, &TZelkovarform::FileSaveClick);
+  ConnectClick(EditNamePins, &TZelkovarform::EditNamePinsClick);
+  ConnectClick(EditInsInfa, &TZelkovarform::EditInsInfaClick);
+  ConnectClick(EditDelInfa, &TZelkovarform::EditDelInfaClick);
+  ConnectClick(EditInsDelConfa, &TZelkovarform::EditInsDelConfaClick);
+  ConnectClick(EditSet1, &TZelkovarform::EditSet1Click);
+  ConnectClick(EditSet0, &TZelkovarform::EditSet0Click);
+  ConnectClick(EditSetNA, &TZelkovarform::EditSetNAClick);
+  ConnectClick(EditResistor, &TZelkovarform::EditResistorClick);
+  ConnectClick(RejimEdit, &TZelkovarform::RejimEditClick);
+  ConnectClick(RejimTest, &TZelkovarform::RejimTestClick);
+  ConnectClick(TestRunOnce, &TZelkovarform::TestRunOnceClick);
+  ConnectClick(TestRunAll, &TZelkovarform::TestRunAllClick);
+  ConnectClick(TestPause, &TZelkovarform::TestPauseClick);
+  ConnectClick(TestStop, &TZelkovarform::TestStopClick);
+  ConnectClick(TestSetInterval, &TZelkovarform::TestSetIntervalClick);
+  ConnectClick(TestClearResult, &TZelkovarform::TestClearResultClick);
+  ConnectClick(StyleSizeMinus, &TZelkovarform::StyleSizeMinusClick);
+  ConnectClick(StyleSizePlus, &TZelkovarform::StyleSizePlusClick);
+  ConnectClick(StyleSizeDefault, &TZelkovarform::StyleSizeDefaultClick);
   ConnectClick(ExitProgram, &TZelkovarform::ExitProgramClick);
   ConnectClick(HelpAbout, &TZelkovarform::HelpAboutClick);
   ConnectClick(StyleShowFilePanel, &TZelkovarform::StyleShowFilePanelClick);
@@ -502,6 +541,7 @@ void TZelkovarform::WireGrid() {
   };
   StrGr->OnModifiedChange = [this](bool modified) { ModifiedChanged(modified); };
   StrGr->SetCellSize(30);
+  StrGrView->SetKeyPressHook([this](unsigned char &key) { StrGrKeyPress(key); });
 }
 
 void TZelkovarform::FormCreate() {
@@ -525,6 +565,18 @@ void TZelkovarform::ModifiedChanged(bool modified) {
 
 void TZelkovarform::FormCloseQuery(bool &canClose) {
   canClose = true;
+  if (!StrGr->Modified) return;
+  switch (dialogs_.MessageDlg("Файл не сохранен, сохранить?", TMsgDlgType::Warning,
+                              {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel},
+                              TMsgDlgBtn::Yes)) {
+    case TModalResult::No:
+      return;
+    case TModalResult::Yes:
+      canClose = CFAFile->SaveWithDialog();
+      return;
+    default:  // Cancel, or the box closed without a button
+      canClose = false;
+  }
 }
 
 void TZelkovarform::closeEvent(QCloseEvent *event) {

@@ -10,10 +10,13 @@
 // their captions belong to the window's key handlers.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/OrbelUnitConsol.h"
+#include "files/qt/DialogStudentNewCFAUnit.h"
 #include "platform/Dialogs.h"
 
 class QGroupBox;
@@ -26,9 +29,12 @@ class QVBoxLayout;
 
 namespace vantorel {
 
+class TCFAFile;
+class TDevice;
 class TExtStrGr;
 class TGridView;
 class TQtMemo;
+class TTest;
 
 class TZelkovarform : public QMainWindow {
   Q_OBJECT
@@ -48,6 +54,17 @@ class TZelkovarform : public QMainWindow {
   std::string HomeDir;               // the program's directory, ending in '/'
   std::unique_ptr<TExtStrGr> StrGr;  // the test-program grid, hidden until it holds a program
   std::unique_ptr<TConsol> Consol;
+  std::unique_ptr<TCFAFile> CFAFile;  // reads and writes StrGr's program
+  std::unique_ptr<TDevice> Device;    // made on the first switch to test mode
+  std::unique_ptr<TTest> Test;        // made on the first successful switch to test mode
+  int RunStartCol = 0;                // the grid column current when Run all last started
+
+  // Seams for the two modal dialogs the commands make for one use. By default they show
+  // TDialogStudentNewCFA and TDialogSetInterval owned by the window; tests answer them instead.
+  // NewFileAsker: what the user confirmed, or nothing. IntervalAsker: as
+  // TDialogSetInterval::Execute.
+  std::function<std::optional<TNewFileAnswer>()> NewFileAsker;
+  std::function<bool(int value, int &result)> IntervalAsker;
 
   // --- the menu (its submenus are presented by PMenu) ---
   QMenu *Mfile = nullptr, *MEdit = nullptr, *MRejim = nullptr, *MTest = nullptr,
@@ -96,8 +113,49 @@ class TZelkovarform : public QMainWindow {
   void SetFileCaption(const std::string &text);
   // The grid's OnModifiedChange: adds kModifiedMark once, or removes it.
   void ModifiedChanged(bool modified);
-  // The close query: clears canClose to keep the window open. No program: it may close.
+  // The close query: clears canClose to keep the window open. Unsaved changes are offered
+  // for saving first (Yes / No / Cancel); nothing is asked without them.
   void FormCloseQuery(bool &canClose);
+
+  // File commands. New and Open first offer unsaved changes for saving, and stop a timed run
+  // before the program is replaced.
+  void FileCreateClick();
+  void FileOpenClick();
+  void FileSaveClick();
+
+  // Mode switches and run commands. Test mode rescans the serial ports (busy cursor meanwhile);
+  // edit mode stops a timed run and resets the tester's outputs.
+  void RejimTestClick();
+  void RejimEditClick();
+  void TestRunOnceClick();
+  void TestRunAllClick();
+  void TestPauseClick();
+  void TestStopClick();
+  void TestSetIntervalClick();
+
+  // Commands that hand one character to the grid, as its key would.
+  void EditInsInfaClick();
+  void EditDelInfaClick();
+  void EditInsDelConfaClick();
+  void EditSet1Click();
+  void EditSet0Click();
+  void EditSetNAClick();
+  void EditResistorClick();
+  void StyleSizeMinusClick();
+  void StyleSizePlusClick();
+  void StyleSizeDefaultClick();
+  // Resets the tester's outputs first in test mode, then clears the results.
+  void TestClearResultClick();
+  // Puts the cursor on pin 1 of the name column (edit mode) and gives the grid the focus.
+  void EditNamePinsClick();
+
+  // The window's own key handler (only while none of its controls has the focus): Ctrl+N,
+  // Ctrl+O, Ctrl+Q. Never consumes the key.
+  void FormKeyPress(unsigned char &key);
+  // The grid's key hook: file keys, mode keys, view keys, the interval key, then the runner's
+  // keys in test mode. While pin names are edited only the Ctrl keys act, so that every
+  // letter reaches the name.
+  void StrGrKeyPress(unsigned char &key);
 
   // Runs the close query (once) and, if allowed, closes the window, which ends the program.
   void ExitProgramClick();
@@ -129,6 +187,7 @@ class TZelkovarform : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   void BuildMenu();
@@ -141,6 +200,13 @@ class TZelkovarform : public QMainWindow {
   void WireGrid();
   void TogglePanel(QAction *item, QToolBar *panel);
   void SetPanelsShown(bool shown);
+  // The unsaved-changes prompt of New and Open: false when the command must stop.
+  bool OfferToSaveChanges();
+  // After a successful New or Open: Save and zoom enabled, edit-mode commands, grid focused.
+  void ProgramReplaced();
+  void StopRunBeforeProgramChange();
+  std::optional<TNewFileAnswer> ShowNewFileDialog();
+  bool ShowIntervalDialog(int value, int &result);
 
   TDialogs &dialogs_;
 };
