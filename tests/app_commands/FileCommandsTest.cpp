@@ -1,0 +1,252 @@
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/app_commands/WindowFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace vantorel::test {
+namespace {
+
+using Kind = TScriptedDialogs::Kind;
+constexpr const char *kPrefix = "Vantorel v0.06     ";
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The caption shows the path with its ASCII capitals lowered.
+std::string Lower(std::string text) {
+  for (char &ch : text) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return text;
+}
+
+struct FileCommandsTest : WindowFixture {
+  // A changed program: New, then a level typed into step 1.
+  void ChangedProgram() {
+    NewProgram();
+    window.StrGr->SetCurrentCell(3, 1);
+    QTest::keyClicks(window.StrGrView, "1");
+    ASSERT_TRUE(window.StrGr->Modified);
+  }
+};
+
+TEST_F(FileCommandsTest, NewLogsThreeLinesBuildsTheProgramAndEntersEditMode) {
+  NewProgram(16, "Ki21_Petrov.cfa");
+  const std::vector<std::string> lines = ConsoleLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "(2) Создается новый файл с параметрами:");
+  EXPECT_EQ(lines[2], "(3) имя корпуса: DIP14, кол-во выводов: 16, имя файла: Ki21_Petrov.cfa;");
+  EXPECT_EQ(lines[3], "(4) Описание: DIP14, 7400, КИ-21, Петров.");
+
+  EXPECT_EQ(window.StrGr->PinCount(), 16);
+  EXPECT_EQ(window.StrGr->PackageName, "DIP14");
+  EXPECT_EQ(window.StrGr->Description, "DIP14, 7400, КИ-21, Петров");
+  EXPECT_TRUE(window.StrGr->EditMode);
+  EXPECT_FALSE(window.StrGr->Modified);
+  EXPECT_TRUE(window.StrGrView->isVisible());
+  EXPECT_TRUE(window.StrGrView->hasFocus());
+  EXPECT_EQ(Caption(), std::string(kPrefix) + "ki21_petrov.cfa") << "the name in lower case";
+  EXPECT_EQ(window.StatusText(1), "DIP14, 7400, КИ-21, Петров");
+  for (QAction *item : {window.FileSave, window.StyleSizeMinus, window.StyleSizePlus,
+                        window.StyleSizeDefault, window.RejimTest, window.EditSet1}) {
+    EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+  }
+  EXPECT_TRUE(window.PFileSave->isEnabled());
+  EXPECT_FALSE(window.RejimEdit->isEnabled());
+  EXPECT_TRUE(dialogs.Calls().empty()) << "no prompt without unsaved changes";
+}
+
+TEST_F(FileCommandsTest, CancelledNewFileDialogChangesNothing) {
+  window.FileCreate->trigger();
+  EXPECT_EQ(newFileAsked, 1);
+  EXPECT_EQ(ConsoleLines().size(), 1u);
+  EXPECT_FALSE(window.StrGrView->isVisible());
+  EXPECT_FALSE(window.FileSave->isEnabled());
+  EXPECT_EQ(Caption(), std::string(kPrefix) + " ");
+}
+
+TEST_F(FileCommandsTest, SaveThenOpenRoundTripsTheProgramAndTheCaption) {
+  ChangedProgram();
+  window.StrGr->SetPinName(1, "1A");
+  const std::string dir = MakeTempDir("save");
+  const std::string path = dir + "Round.cfa";
+  dialogs.ReplyFile(path);
+  window.FileSave->trigger();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(Caption(), std::string(kPrefix) + Lower(dir) + "round.cfa") << "no mark, name lowered";
+  EXPECT_EQ(dialogs.Calls().at(0).request.initialDir, window.HomeDir);
+  const std::string written = ReadFile(path);
+
+  // Open over a changed program: the prompt, answered No, then the open dialog.
+  QTest::keyClicks(window.StrGrView, "0");
+  ASSERT_TRUE(window.StrGr->Modified);
+  dialogs.ClearCalls();
+  dialogs.ReplyButton(TModalResult::No);
+  dialogs.ReplyFile(path);
+  window.FileOpen->trigger();
+  EXPECT_EQ(DialogKinds(), (std::vector<Kind>{Kind::MessageDlg, Kind::OpenFile}));
+  EXPECT_EQ(dialogs.Calls()[0].text, "Текущий файл не сохранен, сохранить?");
+  EXPECT_EQ(dialogs.Calls()[0].type, TMsgDlgType::Warning);
+  EXPECT_EQ(dialogs.Calls()[0].defaultButton, TMsgDlgBtn::Yes);
+  EXPECT_FALSE(window.StrGr->Modified);
+  EXPECT_EQ(window.StrGr->GetCell(3, 1)->Expected, Level1) << "the saved level came back";
+  EXPECT_EQ(window.StrGr->GetPinName(1), "1A");
+  EXPECT_EQ(Caption(), std::string(kPrefix) + Lower(dir) + "round.cfa");
+  EXPECT_EQ(window.StatusText(1), "DIP14, 7400, КИ-21, Петров");
+  EXPECT_TRUE(window.StrGrView->hasFocus());
+
+  // Save without changes still asks for the name and writes the same bytes.
+  std::filesystem::remove(path);
+  dialogs.ClearCalls();
+  dialogs.ReplyFile(path);
+  window.FileSave->trigger();
+  EXPECT_EQ(DialogKinds(), (std::vector<Kind>{Kind::SaveFile}));
+  EXPECT_EQ(ReadFile(path), written);
+}
+
+TEST_F(FileCommandsTest, FailedOpenKeepsCaptionStatusAndCommands) {
+  NewProgram();
+  const std::string caption = Caption();
+  const std::string dir = MakeTempDir("bad");
+  std::ofstream(dir + "broken.cfa") << "no tags here\r\n";
+  dialogs.ReplyFile(dir + "broken.cfa");
+  window.FileOpen->trigger();
+  EXPECT_EQ(Caption(), caption);
+  EXPECT_EQ(window.StatusText(1), "DIP14, 7400, КИ-21, Петров");
+  EXPECT_EQ(window.StrGr->PinCount(), 14);
+  EXPECT_TRUE(window.RejimTest->isEnabled());
+  EXPECT_EQ(ConsoleLines().size(), 4u) << "Open writes nothing to the console";
+}
+
+TEST_F(FileCommandsTest, CancelledSaveKeepsTheCaption) {
+  ChangedProgram();
+  const std::string caption = Caption();
+  ASSERT_EQ(caption, std::string(kPrefix) + "ki21_petrov.cfa (*)");
+  dialogs.ReplyFile(std::nullopt);
+  window.FileSave->trigger();
+  EXPECT_EQ(Caption(), caption);
+  EXPECT_TRUE(window.StrGrView->hasFocus());
+}
+
+// The unsaved-changes prompt of New, answered in every way.
+struct PromptCase {
+  const char *name;
+  TModalResult answer;
+  bool saveChosen;        // Yes: the save dialog picks a file (else it is cancelled)
+  bool newFileConfirmed;  // the new-file dialog, when shown, is confirmed
+  bool newFileShown;
+  bool replaced;
+};
+
+struct NewPromptTest : FileCommandsTest, testing::WithParamInterface<PromptCase> {};
+
+TEST_P(NewPromptTest, DecidesWhetherNewGoesOn) {
+  const PromptCase &row = GetParam();
+  ChangedProgram();
+  window.StrGr->SetPinName(1, "old");
+  const std::string dir = MakeTempDir("prompt");
+  dialogs.ReplyButton(row.answer);
+  if (row.answer == TModalResult::Yes) {
+    dialogs.ReplyFile(row.saveChosen ? std::optional(dir + "saved.cfa") : std::nullopt);
+  }
+  const int askedBefore = newFileAsked;
+  if (row.newFileConfirmed) newFileAnswer = TNewFileAnswer{"DIP16", "new", 16, "new.cfa"};
+  window.FileCreate->trigger();
+  newFileAnswer.reset();
+
+  ASSERT_FALSE(dialogs.Calls().empty());
+  EXPECT_EQ(dialogs.Calls()[0].text, "Текущий файл не сохранен, сохранить?");
+  EXPECT_EQ(dialogs.Calls()[0].buttons,
+            (std::vector<TMsgDlgBtn>{TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel}));
+  EXPECT_EQ(newFileAsked - askedBefore, row.newFileShown ? 1 : 0);
+  EXPECT_EQ(std::filesystem::exists(dir + "saved.cfa"), row.saveChosen);
+  if (row.replaced) {
+    EXPECT_EQ(window.StrGr->PinCount(), 16);
+    EXPECT_FALSE(window.StrGr->Modified);
+    EXPECT_EQ(Caption(), std::string(kPrefix) + "new.cfa");
+  } else {
+    EXPECT_EQ(window.StrGr->PinCount(), 14);
+    EXPECT_EQ(window.StrGr->GetPinName(1), "old");
+    EXPECT_EQ(window.StrGr->Modified, !row.saveChosen);
+  }
+  EXPECT_TRUE(dialogs.Unexpected().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NewPromptTest,
+    testing::Values(PromptCase{"Cancel", TModalResult::Cancel, false, true, false, false},
+                    PromptCase{"ClosedBox", TModalResult::None, false, true, false, false},
+                    PromptCase{"YesSaveCancelled", TModalResult::Yes, false, true, false, false},
+                    PromptCase{"YesSaved", TModalResult::Yes, true, true, true, true},
+                    PromptCase{"YesSavedNewCancelled", TModalResult::Yes, true, false, true, false},
+                    PromptCase{"No", TModalResult::No, false, true, true, true},
+                    PromptCase{"NoNewCancelled", TModalResult::No, false, false, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The close query, through the Exit command and through Ctrl+Q in the grid.
+struct CloseCase {
+  const char *name;
+  bool changed;
+  TModalResult answer;  // the prompt's answer, when asked
+  bool saveChosen;
+  bool closes;
+};
+
+struct CloseQueryTest : FileCommandsTest, testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseQueryTest, AsksOnlyAboutUnsavedChanges) {
+  const CloseCase &row = GetParam();
+  if (row.changed) {
+    ChangedProgram();
+  } else {
+    NewProgram();
+  }
+  const std::string dir = MakeTempDir("close");
+  if (row.changed) {
+    dialogs.ReplyButton(row.answer);
+    if (row.answer == TModalResult::Yes) {
+      dialogs.ReplyFile(row.saveChosen ? std::optional(dir + "closing.cfa") : std::nullopt);
+    }
+  }
+  QTest::keyClick(window.StrGrView, Qt::Key_Q, Qt::ControlModifier);
+
+  EXPECT_EQ(window.isVisible(), !row.closes);
+  if (row.changed) {
+    ASSERT_FALSE(dialogs.Calls().empty());
+    EXPECT_EQ(dialogs.Calls()[0].text, "Файл не сохранен, сохранить?");
+    EXPECT_EQ(dialogs.Calls()[0].defaultButton, TMsgDlgBtn::Yes);
+  } else {
+    EXPECT_TRUE(dialogs.Calls().empty());
+  }
+  EXPECT_EQ(std::filesystem::exists(dir + "closing.cfa"), row.saveChosen);
+  if (!row.closes) EXPECT_TRUE(Caption().ends_with(" (*)"));
+  EXPECT_TRUE(dialogs.AllRepliesUsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseQueryTest,
+    testing::Values(CloseCase{"NothingToSave", false, TModalResult::None, false, true},
+                    CloseCase{"Cancel", true, TModalResult::Cancel, false, false},
+                    CloseCase{"YesSaveCancelled", true, TModalResult::Yes, false, false},
+                    CloseCase{"YesSaved", true, TModalResult::Yes, true, true},
+                    CloseCase{"No", true, TModalResult::No, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FileCommandsTest, CtrlSInTheGridSavesThroughTheDialog) {
+  NewProgram();
+  const std::string dir = MakeTempDir("ctrls");
+  dialogs.ReplyFile(dir + "ByKey.cfa");
+  QTest::keyClick(window.StrGrView, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(std::filesystem::exists(dir + "ByKey.cfa"));
+  EXPECT_EQ(Caption(), std::string(kPrefix) + Lower(dir) + "bykey.cfa");
+}
+
+}  // namespace
+}  // namespace vantorel::test

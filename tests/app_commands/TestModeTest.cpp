@@ -1,0 +1,240 @@
+#include <QElapsedTimer>
+#include <set>
+#include <utility>
+
+#include "device/DeviceZelkovarUnit.h"
+#include "device/DeviceZelkovarUnitRunner.h"
+#include "tests/app_commands/WindowFixture.h"
+#include "tests/device/VirtualTester.h"
+
+namespace vantorel::test {
+namespace {
+
+using Cell = std::pair<int, int>;  // column, pin
+
+constexpr const char *kExample = VANTOREL_SOURCE_DIR "/data/examples/7400-quad-nand.cfa";
+constexpr const char *kNotReady = "Не могу запустить режим тестирования, устройство не готово";
+constexpr const char *kNoPackage =
+    "Не могу запустить режим тестирования, устройство не поддерживает такой корпус";
+
+struct TestModeTest : WindowFixture {
+  std::string portDir = UseFreshPortDirectory();
+
+  void SetUp() override {
+    WindowFixture::SetUp();
+    // The shipped package table, as beside the installed program.
+    window.HomeDir = std::string(VANTOREL_SOURCE_DIR) + "/data/";
+  }
+
+  void OpenExample() {
+    dialogs.ReplyFile(kExample);
+    window.FileOpen->trigger();
+    ASSERT_EQ(window.StrGr->PackageName, "DIP14");
+  }
+
+  // Serves the event loop until the timed run is over.
+  void WaitForRunEnd() {
+    QElapsedTimer clock;
+    clock.start();
+    while (window.Test->RunInProgress() && clock.elapsed() < 30000) {
+      QTest::qWait(20);
+    }
+    ASSERT_FALSE(window.Test->RunInProgress()) << "the run did not end";
+  }
+
+  // Every judged step cell that did not come back as it should: an expected level read
+  // otherwise, or a driven level not read back.
+  std::set<Cell> RedCells() {
+    std::set<Cell> red;
+    TExtStrGr &grid = *window.StrGr;
+    for (int col = 2; col < grid.ColCount(); ++col) {
+      TStrGrLine *line = grid.GetLine(col);
+      if (line->Kind != KindStep) continue;
+      for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+        const TPinsData &cell = *line->GetPin(pin - 1);
+        const bool driven = line->GetPinMode(pin) == ModeOut;
+        const TLevel wanted = driven ? cell.Stimulus : cell.Expected;
+        if (wanted != LevelX && cell.Result != wanted) red.insert({col, pin});
+      }
+    }
+    return red;
+  }
+
+  // The cells that a pin stuck at `level` turns red: those of pin that want the other level.
+  std::set<Cell> CellsWanting(int pin, TLevel level) {
+    std::set<Cell> cells;
+    TExtStrGr &grid = *window.StrGr;
+    for (int col = 2; col < grid.ColCount(); ++col) {
+      TStrGrLine *line = grid.GetLine(col);
+      if (line->Kind != KindStep) continue;
+      const TPinsData &cell = *line->GetPin(pin - 1);
+      const TLevel wanted = line->GetPinMode(pin) == ModeOut ? cell.Stimulus : cell.Expected;
+      if (wanted == level) cells.insert({col, pin});
+    }
+    return cells;
+  }
+
+  void ExpectEditModeCommands() {
+    EXPECT_TRUE(window.StrGr->EditMode);
+    EXPECT_TRUE(window.RejimTest->isEnabled());
+    EXPECT_FALSE(window.RejimEdit->isEnabled());
+    EXPECT_TRUE(window.EditSet1->isEnabled());
+    for (QAction *item : {window.TestRunOnce, window.TestRunAll, window.TestPause, window.TestStop,
+                          window.TestSetInterval}) {
+      EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    }
+    EXPECT_TRUE(window.TestClearResult->isEnabled());
+  }
+  void ExpectTestModeCommands() {
+    EXPECT_FALSE(window.StrGr->EditMode);
+    EXPECT_FALSE(window.RejimTest->isEnabled());
+    EXPECT_TRUE(window.RejimEdit->isEnabled());
+    EXPECT_FALSE(window.EditSet1->isEnabled());
+    EXPECT_FALSE(window.EditNamePins->isEnabled());
+    for (QAction *item : {window.TestRunOnce, window.TestRunAll, window.TestPause, window.TestStop,
+                          window.TestSetInterval, window.TestClearResult}) {
+      EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    }
+    EXPECT_TRUE(window.PTestPause->isEnabled());
+  }
+};
+
+TEST_F(TestModeTest, WithoutATesterTheModeStaysAndTheConsoleSaysWhy) {
+  OpenExample();
+  window.RejimTest->trigger();
+  EXPECT_TRUE(ConsoleHasLineEndingWith(kNotReady));
+  EXPECT_FALSE(ConsoleShown()) << "the refusal does not show the console";
+  ExpectEditModeCommands();
+  EXPECT_NE(window.Device, nullptr) << "made on the first attempt, kept for the next";
+  EXPECT_EQ(window.Test, nullptr);
+}
+
+TEST_F(TestModeTest, UnsupportedPackageIsRefusedAndEveryAttemptProbesAgain) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+  NewProgram();
+  window.StrGr->PackageName = "PLCC44";
+  const std::size_t probesBefore = tester.Received().size();
+  window.RejimTest->trigger();
+  EXPECT_TRUE(ConsoleHasLineEndingWith(kNoPackage));
+  ExpectEditModeCommands();
+  const std::size_t afterFirst = tester.Received(probesBefore + 1).size();
+  EXPECT_GT(afterFirst, probesBefore);
+  window.RejimTest->trigger();
+  EXPECT_GT(tester.Received(afterFirst + 1).size(), afterFirst) << "probed again";
+}
+
+TEST_F(TestModeTest, RunAllOnAGood7400TurnsEveryCellGreenAndKeepsCommandStates) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+  OpenExample();
+  ExpectEditModeCommands();
+  TypeChar(window.StrGrView, QStringLiteral("t"));
+  ExpectTestModeCommands();
+
+  window.StrGr->SetCol(4);
+  window.TestRunAll->trigger();
+  EXPECT_EQ(window.RunStartCol, 4);
+  WaitForRunEnd();
+  EXPECT_TRUE(RedCells().empty());
+  EXPECT_TRUE(window.StrGr->Modified) << "the results are part of the program";
+
+  // Stop brings the cursor back to where Run all started.
+  window.StrGr->SetCol(3);
+  window.TestStop->trigger();
+  EXPECT_EQ(window.StrGr->Col(), 4);
+
+  // Back to edit mode by key; the results stay.
+  TypeChar(window.StrGrView, QStringLiteral("e"));
+  ExpectEditModeCommands();
+  EXPECT_TRUE(RedCells().empty());
+}
+
+TEST_F(TestModeTest, StuckOutputTurnsExactlyItsDisagreeingCellsRed) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable(), {"--stuck", "3=0"});
+  OpenExample();
+  window.RejimTest->trigger();
+  ASSERT_FALSE(window.StrGr->EditMode);
+  window.TestRunAll->trigger();
+  WaitForRunEnd();
+  const std::set<Cell> expected = CellsWanting(3, Level1);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(RedCells(), expected);
+}
+
+TEST_F(TestModeTest, RunCurrentStepMovesOnAndWrapsAfterTheLastStep) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+  OpenExample();
+  window.RejimTest->trigger();
+  const int last = window.StrGr->LastStepNumber();
+  ASSERT_GE(last, 2);
+  window.StrGr->GoToStep(last - 1);
+  window.TestRunOnce->trigger();
+  EXPECT_EQ(window.StrGr->CurrentStepNumber(), last);
+  window.TestRunOnce->trigger();
+  EXPECT_EQ(window.StrGr->CurrentStepNumber(), 1);
+  // The two steps run read back as they should; step 1 was not run.
+  std::set<int> redSteps;
+  for (const Cell &cell : RedCells()) redSteps.insert(window.StrGr->GetLine(cell.first)->Number);
+  EXPECT_FALSE(redSteps.contains(last - 1));
+  EXPECT_FALSE(redSteps.contains(last));
+  EXPECT_TRUE(redSteps.contains(1)) << "nothing read there yet";
+}
+
+TEST_F(TestModeTest, StopWithoutRunAllLeavesTheCursor) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+  OpenExample();
+  window.RejimTest->trigger();
+  window.StrGr->GoToStep(2);
+  const int col = window.StrGr->Col();
+  window.TestStop->trigger();
+  EXPECT_EQ(window.StrGr->Col(), col);
+}
+
+TEST_F(TestModeTest, IntervalCommandAndTheRunnerSurviveASecondSwitch) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+  OpenExample();
+  window.RejimTest->trigger();
+  TTest *runner = window.Test.get();
+  ASSERT_NE(runner, nullptr);
+  intervalAccepted = true;
+  intervalAnswer = 30;
+  window.TestSetInterval->trigger();
+  EXPECT_EQ(runner->Interval(), 100) << "50 or less becomes 100";
+  intervalAnswer = 75;
+  TypeChar(window.StrGrView, QStringLiteral("i"));
+  EXPECT_EQ(runner->Interval(), 75);
+  intervalAccepted = false;
+  window.TestSetInterval->trigger();
+  EXPECT_EQ(runner->Interval(), 75) << "cancelled";
+  EXPECT_EQ(intervalShown, (std::vector<int>{100, 100, 75}));
+
+  window.RejimEdit->trigger();
+  window.RejimTest->trigger();
+  EXPECT_EQ(window.Test.get(), runner);
+  EXPECT_EQ(window.Test->Interval(), 75);
+}
+
+TEST_F(TestModeTest, EditModeAndNewStopARunningTimedRun) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+  OpenExample();
+  window.RejimTest->trigger();
+  window.Test->SetInterval(2000);  // slow enough that the run is still going below
+  window.TestRunAll->trigger();
+  ASSERT_TRUE(window.Test->RunInProgress());
+  window.RejimEdit->trigger();
+  EXPECT_FALSE(window.Test->RunInProgress());
+  EXPECT_FALSE(window.Test->ReadPending());
+  EXPECT_FALSE(window.Device->LinkOpen());
+
+  window.RejimTest->trigger();
+  window.TestRunAll->trigger();
+  ASSERT_TRUE(window.Test->RunInProgress());
+  dialogs.ReplyButton(TModalResult::No);  // the results made the program modified
+  NewProgram();
+  EXPECT_FALSE(window.Test->RunInProgress());
+  ExpectEditModeCommands();
+  QTest::qWait(300);  // a stray tick would act on the new program
+  EXPECT_EQ(window.StrGr->GetCell(3, 1)->Result, LevelX);
+}
+
+}  // namespace
+}  // namespace vantorel::test
