@@ -17,80 +17,6 @@ namespace vantorel {
 // ---------------------------------------------------------------------------------------------
 // Keys
 
-int VirtualKeyOf(const QKeyEvent &event) {
-  const int key = event.key();
-  switch (key) {
-    case Qt::Key_Backspace:
-      return vk::Back;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return vk::Tab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return vk::Return;
-    case Qt::Key_Escape:
-      return vk::Escape;
-    case Qt::Key_Space:
-      return 32;
-    case Qt::Key_PageUp:
-      return 33;
-    case Qt::Key_PageDown:
-      return 34;
-    case Qt::Key_End:
-      return 35;
-    case Qt::Key_Home:
-      return 36;
-    case Qt::Key_Left:
-      return vk::Left;
-    case Qt::Key_Up:
-      return vk::Up;
-    case Qt::Key_Right:
-      return vk::Right;
-    case Qt::Key_Down:
-      return vk::Down;
-    case Qt::Key_Insert:
-      return 45;
-    case Qt::Key_Delete:
-      return 46;
-    default:
-      break;
-  }
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
-  return 0;
-}
-
-TTypedChar TypedCharOf(const QKeyEvent &event) {
-  using Kind = TTypedChar::Kind;
-  const int key = event.key();
-  switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return {};
-    case Qt::Key_Backspace:
-      return {Kind::Byte, 8};
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return {Kind::Byte, 13};
-    case Qt::Key_Escape:
-      return {Kind::Byte, 27};
-    default:
-      break;
-  }
-  const auto modifiers = event.modifiers();
-  if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier) && key >= Qt::Key_A &&
-      key <= Qt::Key_Z) {
-    return {Kind::Byte, static_cast<unsigned char>(1 + key - Qt::Key_A)};
-  }
-  const QList<uint> text = event.text().toUcs4();
-  // Keys such as Delete carry a control character in their text but type nothing.
-  if (text.isEmpty() || text.front() < 0x20 || text.front() == 0x7F) return {};
-  if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier)) return {Kind::Dropped};
-  const auto byte = Cp1251FromCodePoint(static_cast<char32_t>(text.front()));
-  if (!byte) return {Kind::Dropped};
-  return {Kind::Byte, *byte};
-}
-
 TKeyRouter::TKeyRouter(QWidget *control, KeyDown keyDown, KeyPress keyPress)
     : QObject(control), keyDown_(std::move(keyDown)), keyPress_(std::move(keyPress)) {
   control->installEventFilter(this);
@@ -100,12 +26,13 @@ bool TKeyRouter::eventFilter(QObject *, QEvent *event) {
   if (event->type() != QEvent::KeyPress) return false;
   const auto &keyEvent = static_cast<const QKeyEvent &>(*event);
   if (keyEvent.key() == Qt::Key_Tab || keyEvent.key() == Qt::Key_Backtab) return false;
-  int key = VirtualKeyOf(keyEvent);
-  if (key != 0 && keyDown_) {
+  if (const std::optional<unsigned short> virtualKey = VirtualKeyOf(keyEvent);
+      virtualKey && keyDown_) {
+    int key = *virtualKey;
     keyDown_(key);
     if (key == 0) return true;
   }
-  const TTypedChar typed = TypedCharOf(keyEvent);
+  const TTypedChar typed = TypedCharOf(keyEvent, TChordText::Kept);
   switch (typed.kind) {
     case TTypedChar::Kind::None:
       return false;

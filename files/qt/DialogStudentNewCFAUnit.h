@@ -1,8 +1,7 @@
 #pragma once
 
-// The new-test-file dialog, and the key plumbing shared by the program's small dialogs: Qt key
-// events turned into the virtual-key codes and code page 1251 characters that the dialogs' key
-// handlers are written against.
+// The new-test-file dialog, and the key plumbing shared by the program's small dialogs: their
+// key handlers see the virtual-key codes and code page 1251 characters of platform/qt/KeyMapping.h.
 
 #include <QDialog>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/qt/KeyMapping.h"
 
 class QKeyEvent;
 class QLabel;
@@ -20,37 +20,17 @@ class QPushButton;
 
 namespace vantorel {
 
-// Virtual-key codes named by the key handlers.
+// Virtual-key codes named by the key handlers (the grid's codes as ints).
 namespace vk {
-inline constexpr int Back = 8;
-inline constexpr int Tab = 9;
-inline constexpr int Return = 13;
-inline constexpr int Escape = 27;
-inline constexpr int Left = 37;
-inline constexpr int Up = 38;
-inline constexpr int Right = 39;
-inline constexpr int Down = 40;
+inline constexpr int Back = vkBack;
+inline constexpr int Tab = vkTab;
+inline constexpr int Return = vkReturn;
+inline constexpr int Escape = vkEscape;
+inline constexpr int Left = vkLeft;
+inline constexpr int Up = vkUp;
+inline constexpr int Right = vkRight;
+inline constexpr int Down = vkDown;
 }  // namespace vk
-
-// The virtual-key code of a key event: the codes above, 32 for Space, 33-36 and 45-46 for the
-// paging and editing keys, '0'-'9' and 'A'-'Z' for digits and letters; 0 for other keys.
-int VirtualKeyOf(const QKeyEvent &event);
-
-// The character a key press types, as the character filters see it.
-struct TTypedChar {
-  enum class Kind {
-    None,     // the key types nothing (arrows, Delete, Tab, modifiers ...)
-    Byte,     // `byte` is the code page 1251 character
-    Dropped,  // text that must reach no control: a character code page 1251 cannot hold, or
-              // Alt with a key (a menu key there, it types nothing)
-  };
-  Kind kind = Kind::None;
-  unsigned char byte = 0;
-};
-// Backspace gives 8, Enter 13, Escape 27 and Ctrl+A ... Ctrl+Z the control characters 1 ... 26
-// (so the clipboard keys reach the filters as characters); other keys give their text's first
-// character. Tab and Backtab give None: they only move the focus.
-TTypedChar TypedCharOf(const QKeyEvent &event);
 
 // Routes the key presses of one control through its key-down handler and character filter:
 // the key-down handler first (setting the key to 0 consumes it), then, when the key types a

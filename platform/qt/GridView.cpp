@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/System.h"
+#include "platform/qt/KeyMapping.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace vantorel {
@@ -138,106 +139,6 @@ struct TAxis {
 
   int LastWhole() const { return std::min(first + WholeScrolledCount() - 1, count - 1); }
 };
-
-std::optional<unsigned short> VirtualKeyOf(const QKeyEvent &event) {
-  const int key = event.key();
-  switch (key) {
-    case Qt::Key_Backspace:
-      return vkBack;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return vkTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return vkReturn;
-    case Qt::Key_Escape:
-      return vkEscape;
-    case Qt::Key_Space:
-      return 0x20;
-    case Qt::Key_PageUp:
-      return vkPrior;
-    case Qt::Key_PageDown:
-      return vkNext;
-    case Qt::Key_End:
-      return vkEnd;
-    case Qt::Key_Home:
-      return vkHome;
-    case Qt::Key_Left:
-      return vkLeft;
-    case Qt::Key_Up:
-      return vkUp;
-    case Qt::Key_Right:
-      return vkRight;
-    case Qt::Key_Down:
-      return vkDown;
-    case Qt::Key_Insert:
-      return 0x2D;
-    case Qt::Key_Delete:
-      return vkDelete;
-    default:
-      break;
-  }
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<unsigned short>(key);
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<unsigned short>(key);
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-    return static_cast<unsigned short>(0x70 + (key - Qt::Key_F1));
-  }
-  return std::nullopt;
-}
-
-TShiftState ShiftOf(const QInputEvent &event) {
-  const Qt::KeyboardModifiers modifiers = event.modifiers();
-  TShiftState shift = 0;
-  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
-  if (modifiers & Qt::AltModifier) shift |= ssAlt;
-  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
-  return shift;
-}
-
-// What a key press types.
-struct TTyped {
-  enum class Kind { None, Byte, Foreign };
-  Kind kind = Kind::None;
-  unsigned char byte = 0;
-};
-
-TTyped TypedOf(const QKeyEvent &event) {
-  using Kind = TTyped::Kind;
-  const int key = event.key();
-  const Qt::KeyboardModifiers modifiers = event.modifiers();
-  const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
-  const bool alt = (modifiers & Qt::AltModifier) != 0;
-  switch (key) {
-    case Qt::Key_Backspace:
-      return {Kind::Byte, kBackspaceChar};
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return {Kind::Byte, kEnterChar};
-    case Qt::Key_Escape:
-      return {Kind::Byte, kEscapeChar};
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return {};
-    default:
-      break;
-  }
-  // Ctrl+letter is its control character whatever the layout's text says; Ctrl or Alt with any
-  // other key types nothing (Ctrl with Alt is AltGr, which types its text).
-  if (ctrl && !alt) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-      return {Kind::Byte, static_cast<unsigned char>(1 + key - Qt::Key_A)};
-    }
-    return {};
-  }
-  if (alt && !ctrl) return {};
-  if (modifiers & Qt::MetaModifier) return {};
-  const QList<uint> text = event.text().toUcs4();
-  if (text.isEmpty() || text.front() < 0x20 || text.front() == 0x7F) return {};
-  const std::optional<unsigned char> byte =
-      Cp1251FromCodePoint(static_cast<char32_t>(text.front()));
-  if (!byte) return {Kind::Foreign, 0};
-  return {Kind::Byte, *byte};
-}
 
 QString QStringOfUtf8(const std::string &text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -582,10 +483,10 @@ void TGridView::PaintDragMark(QPainter &painter) const {
 void TGridView::keyPressEvent(QKeyEvent *event) {
   event->accept();
   if (const std::optional<unsigned short> key = VirtualKeyOf(*event)) {
-    grid_.HandleKeyDown(*key, ShiftOf(*event));
+    grid_.HandleKeyDown(*key, ShiftStateOf(*event));
   }
-  const TTyped typed = TypedOf(*event);
-  if (typed.kind != TTyped::Kind::Byte) return;
+  const TTypedChar typed = TypedCharOf(*event, TChordText::Nothing);
+  if (typed.kind != TTypedChar::Kind::Byte) return;
   unsigned char character = typed.byte;
   // A draw grid that may edit opens its editor on a typed character, which then goes to it.
   if (grid_.HasOption(goEditing) && !grid_.EditorMode() &&
@@ -603,7 +504,7 @@ void TGridView::keyPressEvent(QKeyEvent *event) {
 bool TGridView::EditorKey(QKeyEvent *event) {
   bool keyTaken = false;
   if (const std::optional<unsigned short> key = VirtualKeyOf(*event)) {
-    const TShiftState shift = ShiftOf(*event);
+    const TShiftState shift = ShiftStateOf(*event);
     const bool forward = grid_.HasOption(goAlwaysShowEditor);
     const bool ctrl = (shift & ssCtrl) != 0;
     const int length = static_cast<int>(editor_->text().size());
@@ -641,13 +542,13 @@ bool TGridView::EditorKey(QKeyEvent *event) {
     }
     if (!grid_.EditorMode()) return true;
   }
-  const TTyped typed = TypedOf(*event);
+  const TTypedChar typed = TypedCharOf(*event, TChordText::Nothing);
   switch (typed.kind) {
-    case TTyped::Kind::Foreign:
+    case TTypedChar::Kind::Dropped:
       return true;
-    case TTyped::Kind::None:
+    case TTypedChar::Kind::None:
       return keyTaken;
-    case TTyped::Kind::Byte:
+    case TTypedChar::Kind::Byte:
       break;
   }
   // A taken key still types its character, as on the platform the grid was made for.

@@ -13,10 +13,12 @@
 //
 // Keys on the grid: the key goes to HandleKeyDown as a virtual-key code (its KeyDown first, then
 // the standard movement: arrows, Home/End, Page Up/Down, F2), then the character it types, as a
-// code page 1251 byte, to KeyPress. Ctrl+A ... Ctrl+Z type 1 ... 26, Enter 13, Escape 27,
-// Backspace 8; Alt without Ctrl types nothing; a character code page 1251 cannot hold is dropped
-// and never reaches the grid. With goEditing on and the editor closed, a typed printable
-// character or Backspace opens the editor and goes to it, replacing the text.
+// code page 1251 byte, to KeyPress (both as platform/qt/KeyMapping.h maps them, with chords
+// typing nothing). Ctrl+A ... Ctrl+Z type 1 ... 26, Enter 13, Escape 27, Backspace 8; Ctrl or
+// Meta with another key and Alt without Ctrl type nothing; a character code page 1251 cannot
+// hold is dropped and never reaches the grid, nor the editor. With goEditing on and the editor
+// closed, a typed printable character or Backspace opens the editor and goes to it, replacing the
+// text.
 //
 // Mouse: a left press on a cell calls MouseDownAt (an ordinary cell becomes current); a double
 // click calls DblClickAt. A press on a fixed cell of a scrolled column (in a fixed row) starts

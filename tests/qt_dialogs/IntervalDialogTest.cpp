@@ -121,6 +121,23 @@ TEST(IntervalDialog, KeyFilterKeepsOnlyDigitsAndBackspace) {
   EXPECT_EQ(result, 12);
 }
 
+// Unlike the grid, a dialog's filter sees what Meta or Ctrl with a digit types; the line edit
+// then decides (it inserts Meta's text, never Ctrl's).
+TEST(IntervalDialog, ChordsWithADigitReachTheFilter) {
+  TDialogSetInterval dialog;
+  WhenModal([&](QDialog &shown) {
+    Press(Qt::Key_Backspace);
+    QWidget *edit = dialog.Interval;
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_4, "4", Qt::MetaModifier);
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_X, "x", Qt::MetaModifier);
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_5, "5", Qt::ControlModifier);
+    EXPECT_EQ(dialog.Interval->text(), "4");
+    shown.reject();
+  });
+  int result = 0;
+  EXPECT_FALSE(dialog.Execute(100, result));
+}
+
 TEST(IntervalDialog, TabOrderIsEditOkCancel) {
   TDialogSetInterval dialog;
   WhenModal([&](QDialog &shown) {

@@ -386,6 +386,21 @@ TEST_F(GridViewTest, EditorPassesTypedTextAndKeysToTheGrid) {
   EXPECT_EQ(editor->text(), "name1,3");
 }
 
+// Alt's and Meta's text would otherwise reach the line edit past KeyPress and the grid's filters.
+TEST_F(GridViewTest, AltAndShortcutChordsTypeNothingIntoTheEditor) {
+  QLineEdit *editor = view.InplaceEditor();
+  grid.SetCurrentCell(2, 3);
+  grid.SetOptions(grid.Options() | goEditing | goAlwaysShowEditor);
+  const QString before = editor->text();
+  grid.pressed.clear();
+  QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_Comma, ",", Qt::AltModifier);
+  QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_T, "t", Qt::AltModifier);
+  QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_1, "1", Qt::ControlModifier);
+  QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_T, "t", Qt::MetaModifier);
+  EXPECT_EQ(editor->text(), before);
+  EXPECT_TRUE(grid.pressed.empty());
+}
+
 TEST_F(GridViewTest, TypingOnAnEditableGridOpensTheEditorWithTheCharacter) {
   grid.SetCurrentCell(3, 3);
   grid.SetOptions(grid.Options() | goEditing);
