@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/qt/QtDialogs.h"
+#include "tests/support/Printable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel {
@@ -21,6 +22,10 @@ struct FilterCase {
   std::string filter;
   QStringList expected;
 };
+
+void PrintTo(const FilterCase &c, std::ostream *out) {
+  *out << test::Printable(c.filter);
+}
 
 class QtNameFiltersTable : public testing::TestWithParam<FilterCase> {};
 

@@ -100,6 +100,10 @@ struct RoundTripCase {
   int lines;
 };
 
+void PrintTo(const RoundTripCase &c, std::ostream *out) {
+  *out << c.pins << " pins, " << c.lines << " lines";
+}
+
 class CfaRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(CfaRoundTrip, EveryFieldReadsBack) {

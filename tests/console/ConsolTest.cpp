@@ -38,6 +38,10 @@ struct ModesCase {
   int nextNumber;
 };
 
+void PrintTo(const ModesCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
 class ConsolModes : public testing::TestWithParam<ModesCase> {};
 
 TEST_P(ConsolModes, LinesNumbersAndOpenLine) {
@@ -76,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"(1) c"},
                   true,
                   2}),
-    [](const testing::TestParamInfo<ModesCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ModesCase> &row) { return std::string(row.param.name); });
 
 TEST(ConsolOutputOff, NothingIsWrittenOrNumberedWithoutMemoOrWhileDisabled) {
   TConsol consol;
@@ -144,6 +148,10 @@ struct TrimCase {
   int linesKept;
   int oldestNumber;
 };
+
+void PrintTo(const TrimCase &c, std::ostream *out) {
+  *out << c.linesWritten << " written, " << c.linesKept << " kept";
+}
 
 class ConsolTrimming : public testing::TestWithParam<TrimCase> {};
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Memo.h"
+#include "tests/support/Printable.h"
 
 namespace vantorel {
 namespace {
@@ -13,6 +14,10 @@ struct WrapCase {
   int columns;
   std::vector<std::string> lines;
 };
+
+void PrintTo(const WrapCase &c, std::ostream *out) {
+  *out << test::Printable(c.text) << " in " << c.columns << " columns";
+}
 
 class WrapDisplayLinesTable : public testing::TestWithParam<WrapCase> {};
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/OrbelUnitBitString.h"
+#include "tests/support/Printable.h"
 
 namespace vantorel {
 namespace {
@@ -21,6 +22,11 @@ struct BitRow {
   bool written;
   std::string after;
 };
+
+void PrintTo(const BitRow &row, std::ostream *out) {
+  *out << (row.value ? "set" : "clear") << " bit " << row.k << " of "
+       << test::Printable(row.before);
+}
 
 class SetBitTable : public testing::TestWithParam<BitRow> {};
 

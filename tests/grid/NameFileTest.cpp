@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/OrbelUnitNameFile.h"
+#include "tests/support/Printable.h"
 
 namespace vantorel {
 namespace {
@@ -12,6 +13,10 @@ struct NameCase {
   const char *ext;
   const char *full;
 };
+
+void PrintTo(const NameCase &c, std::ostream *out) {
+  *out << test::Printable(c.path);
+}
 
 class NameFileTest : public ::testing::TestWithParam<NameCase> {};
 

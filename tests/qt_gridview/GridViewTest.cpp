@@ -166,6 +166,10 @@ struct KeyMove {
   Cell expected;  // from (5, 5)
 };
 
+void PrintTo(const KeyMove &move, std::ostream *out) {
+  *out << move.name;
+}
+
 class GridViewKeyTest : public GridViewTest, public ::testing::WithParamInterface<KeyMove> {};
 
 TEST_P(GridViewKeyTest, KeyMovesTheCurrentCell) {
@@ -213,6 +217,10 @@ struct TypedKey {
   std::vector<unsigned short> keysDown;
   std::vector<unsigned char> pressed;
 };
+
+void PrintTo(const TypedKey &key, std::ostream *out) {
+  *out << key.name;
+}
 
 class GridViewCharTest : public GridViewTest, public ::testing::WithParamInterface<TypedKey> {};
 
@@ -283,6 +291,10 @@ struct HeaderDrag {
   Cell from, to;
   std::vector<std::string> log;
 };
+
+void PrintTo(const HeaderDrag &drag, std::ostream *out) {
+  *out << drag.name;
+}
 
 class GridViewDragTest : public GridViewTest, public ::testing::WithParamInterface<HeaderDrag> {};
 

@@ -8,6 +8,7 @@
 
 #include "sim/ChipModel.h"
 #include "tests/sim/SimTestSupport.h"
+#include "tests/support/Printable.h"
 
 namespace vantorel::sim {
 namespace {
@@ -38,6 +39,10 @@ struct TCombCase {
   std::vector<int> inputs;
   std::function<TExpected(const TLevels &)> reference;
 };
+
+void PrintTo(const TCombCase &c, std::ostream *out) {
+  *out << c.chip;
+}
 
 // The 7400 pinout: gates (1,2)->3, (4,5)->6, (9,10)->8, (12,13)->11.
 TCombCase Quad(std::string chip, std::function<bool(bool, bool)> op,
@@ -172,6 +177,10 @@ struct TFlipFlopPins {
   int clr, d, clk, pr, q, qn;
 };
 
+void PrintTo(const TFlipFlopPins &p, std::ostream *out) {
+  *out << "Q on pin " << p.q;
+}
+
 class FlipFlop7474 : public testing::TestWithParam<TFlipFlopPins> {};
 
 TEST_P(FlipFlop7474, StoresOnRisingClockWithAsynchronousPresetAndClear) {
@@ -255,6 +264,10 @@ struct TParseErrorCase {
   std::string text;
   std::string error;  // expected part of the message
 };
+
+void PrintTo(const TParseErrorCase &c, std::ostream *out) {
+  *out << vantorel::test::Printable(c.text);
+}
 
 class ChipParseError : public testing::TestWithParam<TParseErrorCase> {};
 

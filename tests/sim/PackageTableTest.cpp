@@ -8,6 +8,7 @@
 #include "sim/PackageTable.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
+#include "tests/support/Printable.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel::sim {
@@ -79,6 +80,10 @@ struct TOptionCase {
   std::string error;  // empty: accepted
 };
 
+void PrintTo(const TOptionCase &c, std::ostream *out) {
+  *out << vantorel::test::Printable(c.args);
+}
+
 class SimOptionsParse : public testing::TestWithParam<TOptionCase> {};
 
 TEST_P(SimOptionsParse, AcceptsOrNamesTheFault) {
@@ -124,6 +129,10 @@ struct TBenchCase {
   std::vector<std::string> args;
   std::string error;  // empty: built
 };
+
+void PrintTo(const TBenchCase &c, std::ostream *out) {
+  *out << vantorel::test::Printable(c.args);
+}
 
 class SimBench : public testing::TestWithParam<TBenchCase> {};
 

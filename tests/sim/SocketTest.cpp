@@ -65,6 +65,10 @@ struct TRuleCase {
   bool expected;
 };
 
+void PrintTo(const TRuleCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
 class ElectricalRule : public testing::TestWithParam<TRuleCase> {};
 
 TEST_P(ElectricalRule, GivesTheDocumentedLevel) {

@@ -132,6 +132,10 @@ struct TFaultCase {
   TTesterOptions options;
 };
 
+void PrintTo(const TFaultCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
 class EngineFault : public Engine, public testing::WithParamInterface<TFaultCase> {};
 
 TEST_P(EngineFault, TouchesOnlyThePinReply) {
