@@ -161,9 +161,15 @@ TEST_F(MainWindowTest, CommandBarsHoldTheirButtonsInOrderWithTheirTooltips) {
 
 TEST_F(MainWindowTest, ToolButtonClickRunsItsMenuItem) {
   window.show();
+  bool asked = false;
+  window.NewFileAsker = [&asked]() -> std::optional<TNewFileAnswer> {
+    asked = true;
+    return std::nullopt;  // the user cancels the new-file dialog
+  };
   QSignalSpy created(window.FileCreate, &QAction::triggered);
   QTest::mouseClick(window.PFileCreate, Qt::LeftButton);
   EXPECT_EQ(created.count(), 1);
+  EXPECT_TRUE(asked);
 
   QSignalSpy saved(window.FileSave, &QAction::triggered);
   QTest::mouseClick(window.PFileSave, Qt::LeftButton);  // disabled at start
