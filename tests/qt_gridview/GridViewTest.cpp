@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/qt/GridView.h"
+#include "tests/qt_gridview/ViewPointer.h"
 
 namespace vantorel {
 namespace {
@@ -81,17 +82,10 @@ class GridViewTest : public ::testing::Test {
     return grid.drawn;
   }
 
-  QPoint CenterOf(int col, int row) const {
-    const std::optional<TRect> rect = view.CellRect(col, row);
-    EXPECT_TRUE(rect.has_value()) << "cell " << col << "," << row << " not shown";
-    if (!rect) return {};
-    return {(rect->Left + rect->Right) / 2, (rect->Top + rect->Bottom) / 2};
-  }
+  QPoint CenterOf(int col, int row) const { return test::CenterOf(view, col, row); }
 
   void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, pos, view.viewport()->mapToGlobal(pos), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(view.viewport(), &event);
+    test::SendMouse(view, type, pos, buttons);
   }
 
   void Drag(Cell from, Cell to) {
