@@ -145,6 +145,8 @@ struct PromptCase {
   bool replaced;
 };
 
+void PrintTo(const PromptCase &row, std::ostream *out) { *out << row.name; }
+
 struct NewPromptTest : FileCommandsTest, testing::WithParamInterface<PromptCase> {};
 
 TEST_P(NewPromptTest, DecidesWhetherNewGoesOn) {
@@ -188,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptCase{"YesSavedNewCancelled", TModalResult::Yes, true, false, true, false},
                     PromptCase{"No", TModalResult::No, false, true, true, true},
                     PromptCase{"NoNewCancelled", TModalResult::No, false, false, true, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 // The close query, through the Exit command and through Ctrl+Q in the grid.
 struct CloseCase {
@@ -198,6 +200,8 @@ struct CloseCase {
   bool saveChosen;
   bool closes;
 };
+
+void PrintTo(const CloseCase &row, std::ostream *out) { *out << row.name; }
 
 struct CloseQueryTest : FileCommandsTest, testing::WithParamInterface<CloseCase> {};
 
@@ -226,7 +230,9 @@ TEST_P(CloseQueryTest, AsksOnlyAboutUnsavedChanges) {
     EXPECT_TRUE(dialogs.Calls().empty());
   }
   EXPECT_EQ(std::filesystem::exists(dir + "closing.cfa"), row.saveChosen);
-  if (!row.closes) EXPECT_TRUE(Caption().ends_with(" (*)"));
+  if (!row.closes) {
+    EXPECT_TRUE(Caption().ends_with(" (*)"));
+  }
   EXPECT_TRUE(dialogs.AllRepliesUsed());
 }
 
@@ -237,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"YesSaveCancelled", true, TModalResult::Yes, false, false},
                     CloseCase{"YesSaved", true, TModalResult::Yes, true, true},
                     CloseCase{"No", true, TModalResult::No, false, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(FileCommandsTest, CtrlSInTheGridSavesThroughTheDialog) {
   NewProgram();

@@ -151,10 +151,10 @@ std::vector<HookKey> EveryKey() {
   return keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HookKeyTest, testing::ValuesIn(EveryKey()), [](const auto &info) {
+INSTANTIATE_TEST_SUITE_P(Table, HookKeyTest, testing::ValuesIn(EveryKey()), [](const auto &param) {
   char code[8];
-  std::snprintf(code, sizeof code, "_%02X", info.param.key);
-  return info.param.row.name + code;
+  std::snprintf(code, sizeof code, "_%02X", param.param.key);
+  return param.param.row.name + code;
 });
 
 // T in test mode is not the hook's: it goes on to the runner and the grid.
