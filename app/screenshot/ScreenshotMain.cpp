@@ -1,40 +1,150 @@
-// vantorel-screenshot OUT.png [PROGRAM.cfa]: draws the main window into a PNG file, without a
-// display: the console shown and, when given, a test program loaded in edit mode.
+// vantorel-screenshot OUT.png [PROGRAM.cfa [--run]]: draws the main window into a PNG file,
+// without a display: the console shown and, when given, a test program opened through the
+// window's own Open command. With --run the window then switches to test mode and runs all
+// steps through its own commands, against a tester that must already be listening, and the
+// picture shows the results and the console's log of the run.
+// Exit status: 0 written, 1 failed (the program, the tester, the run or the file), 2 usage.
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QTimer>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/zelkovar_.h"
-#include "files/CFAFileUnit.h"
+#include "device/DeviceZelkovarUnitRunner.h"
 #include "grid/ExtStrGrUnit.h"
+#include "platform/qt/QtMemo.h"
+
+namespace {
+
+using vantorel::TScriptedDialogs;
+using vantorel::TZelkovarform;
+
+// Long enough for any example program at the slowest interval; a run that takes longer has
+// lost its tester.
+constexpr int kRunTimeoutMs = 60000;
+
+struct TOptions {
+  std::string out;
+  std::string program;  // empty: no program opened
+  bool run = false;
+};
+
+std::optional<TOptions> ParseOptions(int argc, char **argv) {
+  TOptions options;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--run") {
+      options.run = true;
+    } else if (arg.starts_with("--") || arg.empty()) {
+      return std::nullopt;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty() || positional.size() > 2) return std::nullopt;
+  options.out = positional[0];
+  if (positional.size() == 2) options.program = positional[1];
+  if (options.run && options.program.empty()) return std::nullopt;
+  return options;
+}
+
+void PrintError(const std::string &text) {
+  std::fprintf(stderr, "vantorel-screenshot: %s\n", text.c_str());
+}
+
+// The console's last line: why test mode was refused or what ended a run.
+std::string LastConsoleLine(const TZelkovarform &window) {
+  const int count = window.ConsolMemo->LineCount();
+  return count > 0 ? window.ConsolMemo->LineText(count - 1) : std::string();
+}
+
+// Open as the user does it: the menu command, its dialog answered with path. The loader's
+// complaints arrive as message boxes, which the script records; a successful open enables
+// Save, which a fresh window has disabled.
+bool OpenProgram(TZelkovarform &window, TScriptedDialogs &dialogs, const std::string &path) {
+  // A real open dialog hands back an absolute name, and the caption shows it.
+  const std::string fullName = QFileInfo(QString::fromLocal8Bit(path.c_str()))
+                                   .absoluteFilePath()
+                                   .toLocal8Bit()
+                                   .toStdString();
+  dialogs.ReplyFile(fullName);
+  window.FileOpenClick();
+  bool complained = false;
+  for (const TScriptedDialogs::Call &call : dialogs.Calls()) {
+    if (call.kind == TScriptedDialogs::Kind::OpenFile) continue;
+    PrintError(call.text);
+    complained = true;
+  }
+  if (complained || !dialogs.AllRepliesUsed() || !window.FileSave->isEnabled()) {
+    PrintError("cannot open " + path);
+    return false;
+  }
+  return true;
+}
+
+// Serves the event loop, which drives the runner's timer, until the timed run has ended or
+// timeoutMs has passed; whether it ended.
+bool WaitForRunEnd(const vantorel::TTest &test, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (!test.RunInProgress() || clock.elapsed() >= timeoutMs) loop.quit();
+  });
+  poll.start(10);
+  if (test.RunInProgress()) loop.exec();
+  return !test.RunInProgress();
+}
+
+// Test mode and Run all through the window's commands, as the user clicks them.
+bool RunAllSteps(TZelkovarform &window) {
+  window.RejimTestClick();
+  if (!window.Test || window.StrGr->EditMode) {
+    PrintError("no tester ready: " + LastConsoleLine(window));
+    return false;
+  }
+  window.TestRunAllClick();
+  if (!WaitForRunEnd(*window.Test, kRunTimeoutMs)) {
+    window.TestStopClick();
+    PrintError("the run did not end within " + std::to_string(kRunTimeoutMs / 1000) +
+               " s: " + LastConsoleLine(window));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: vantorel-screenshot OUT.png [PROGRAM.cfa]\n");
+  const std::optional<TOptions> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "usage: vantorel-screenshot OUT.png [PROGRAM.cfa [--run]]\n");
     return 2;
   }
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
 
-  vantorel::TScriptedDialogs dialogs;
-  vantorel::TZelkovarform window(dialogs);
-  if (argc == 3) {
-    vantorel::TCFAFile file(dialogs);
-    file.Grid = window.StrGr.get();
-    if (!file.LoadFromFile(argv[2])) {
-      std::fprintf(stderr, "vantorel-screenshot: cannot load %s\n", argv[2]);
-      return 1;
-    }
-    window.SetModeCommands(true);
-    window.SetFileCaption(argv[2]);
-  }
+  TScriptedDialogs dialogs;
+  TZelkovarform window(dialogs);
   window.StyleShowConsolClick();
   window.show();
   QApplication::processEvents();
-  if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-    std::fprintf(stderr, "vantorel-screenshot: cannot write %s\n", argv[1]);
+  if (!options->program.empty() && !OpenProgram(window, dialogs, options->program)) return 1;
+  if (options->run && !RunAllSteps(window)) return 1;
+  QApplication::processEvents();
+  if (!window.grab().save(QString::fromLocal8Bit(options->out.c_str()), "PNG")) {
+    PrintError("cannot write " + options->out);
     return 1;
   }
   return 0;
