@@ -61,8 +61,8 @@ struct CommandState {
   bool testMode;  // after SetModeCommands(false)
 };
 
-// What Part of the window each state belongs to is not the point here: the rows are the
-// states a user sees.
+// Every command the user sees, enabled or not, at start, in edit mode and in test mode; a
+// command's tool button must agree with its menu item in each.
 const std::vector<CommandState> kCommandStates = {
     {"FileCreate", "PFileCreate", true, true, true},
     {"FileOpen", "PFileOpen", true, true, true},
