@@ -397,9 +397,11 @@ void TZelkovarform::BuildCommandBars() {
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setFixedSize(39, 38);
     button->setToolTip(row.tooltip ? Text(row.tooltip) : item->text());
-    button->setEnabled(item->isEnabled());
     button->setFocusPolicy(Qt::NoFocus);
-    // A disabled item ignores the trigger, so the button can only do what its item may.
+    // The button shows its item's state and acts through it: a disabled item ignores the
+    // trigger, so the button can only do what its item may.
+    button->setEnabled(item->isEnabled());
+    connect(item, &QAction::enabledChanged, button, &QToolButton::setEnabled);
     connect(button, &QToolButton::clicked, item, &QAction::trigger);
     bar->addWidget(button);
     this->*row.button = button;
@@ -647,9 +649,7 @@ void TZelkovarform::StyleHideAllClick() {
 
 void TZelkovarform::SetModeCommands(bool editMode) {
   RejimEdit->setEnabled(!editMode);
-  PRejimEdit->setEnabled(!editMode);
   RejimTest->setEnabled(editMode);
-  PRejimTest->setEnabled(editMode);
   SetEditCommandsEnabled(editMode);
   SetTestCommandsEnabled(!editMode);
 }
@@ -659,10 +659,6 @@ void TZelkovarform::SetEditCommandsEnabled(bool on) {
                         EditSetNA, EditResistor}) {
     item->setEnabled(on);
   }
-  for (QToolButton *button : {PEditNamePins, PEditInsInfa, PEditDelInfa, PEditInsDelConfa,
-                              PEditSet1, PEditSet0, PEditSetNA, PEditResistor}) {
-    button->setEnabled(on);
-  }
 }
 
 void TZelkovarform::SetTestCommandsEnabled(bool on) {
@@ -671,10 +667,6 @@ void TZelkovarform::SetTestCommandsEnabled(bool on) {
     item->setEnabled(on);
   }
   TestClearResult->setEnabled(true);
-  for (QToolButton *button : {PTestRunOnce, PTestRunAll, PTestPause, PTestStop, PTestSetInterval}) {
-    button->setEnabled(on);
-  }
-  PTestClearResult->setEnabled(true);
 }
 
 void TZelkovarform::SetStatusText(int panel, const std::string &text) {

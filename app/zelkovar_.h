@@ -172,7 +172,8 @@ class TZelkovarform : public QMainWindow {
   void StyleShowAllClick();
   void StyleHideAllClick();
 
-  // Command availability: editMode true for edit mode, false for test mode.
+  // Command availability: editMode true for edit mode, false for test mode. Set on the menu
+  // items only: a command's tool button follows its item's enabled state.
   void SetModeCommands(bool editMode);
   void SetEditCommandsEnabled(bool on);
   void SetTestCommandsEnabled(bool on);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QToolButton>
 
 #include "app/DialogSetIntervalUnit.h"
 #include "app/zelkovar_.h"
@@ -56,7 +55,6 @@ void TZelkovarform::ProgramReplaced() {
   for (QAction *item : {FileSave, StyleSizeMinus, StyleSizePlus, StyleSizeDefault}) {
     item->setEnabled(true);
   }
-  PFileSave->setEnabled(true);
   SetModeCommands(true);
 }
 
