@@ -151,7 +151,8 @@ void TZelkovarform::TestPauseClick() {
 void TZelkovarform::TestStopClick() {
   if (!Test) return;
   Test->Stop();
-  if (RunStartCol >= 2 && RunStartCol < StrGr->ColCount()) StrGr->SetCol(RunStartCol);
+  if (RunStartCol >= TTest::kFirstLineColumn && RunStartCol < StrGr->ColCount())
+    StrGr->SetCol(RunStartCol);
 }
 
 bool TZelkovarform::ShowIntervalDialog(int value, int &result) {

@@ -76,7 +76,8 @@ bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
   }
   // The step's own column: with the cursor on a configuration it is not the current one.
   for (std::size_t i = 0; i < Grid->Lines.size(); ++i) {
-    if (Grid->Lines[i].get() == &step) Grid->InvalidateColumn(static_cast<int>(i) + 2);
+    if (Grid->Lines[i].get() == &step)
+      Grid->InvalidateColumn(kFirstLineColumn + static_cast<int>(i));
   }
   return true;
 }
