@@ -170,7 +170,7 @@ void TBase::LoadPackageTable() {
     if (line == nullptr) continue;
     Report("Найден тег для девайса " + deviceName);
     TParser *packages = deviceTag->Child();
-    for (int m = 1; packages != nullptr && m <= kMaxTagNumber; ++m) {
+    for (int m = 1; m <= kMaxTagNumber; ++m) {
       TParserTeg *korpusTag = packages->FindTag("korpus" + std::to_string(m));
       if (korpusTag == nullptr) break;
       std::string rawPackage;
