@@ -555,11 +555,12 @@ void TZelkovarform::SetFileCaption(const std::string &text) {
 }
 
 void TZelkovarform::ModifiedChanged(bool modified) {
+  // The mark is looked for at the end only: a file name may hold the same characters.
   const QString mark = QString::fromLatin1(kModifiedMark);
   QString caption = windowTitle();
   if (modified) {
-    if (!caption.contains(mark)) setWindowTitle(caption + mark);
-  } else if (caption.contains(mark)) {
+    if (!caption.endsWith(mark)) setWindowTitle(caption + mark);
+  } else if (caption.endsWith(mark)) {
     caption.chop(mark.size());
     setWindowTitle(caption);
   }

@@ -111,7 +111,8 @@ class TZelkovarform : public QMainWindow {
   void FormCreate();
   // Caption := kCaptionPrefix + text.
   void SetFileCaption(const std::string &text);
-  // The grid's OnModifiedChange: adds kModifiedMark once, or removes it.
+  // The grid's OnModifiedChange: appends kModifiedMark unless the caption ends in it, or
+  // removes it from the end.
   void ModifiedChanged(bool modified);
   // The close query: clears canClose to keep the window open. Unsaved changes are offered
   // for saving first (Yes / No / Cancel); nothing is asked without them.

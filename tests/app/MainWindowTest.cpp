@@ -199,19 +199,20 @@ TEST_F(MainWindowTest, AboutShowsThreeLinesInAPlainBox) {
 }
 
 TEST_F(MainWindowTest, ModifiedMarkIsAddedOnceAndRemovedOnce) {
-  window.SetFileCaption("/home/student/and.cfa");
-  const std::string plain = "Vantorel v0.06     /home/student/and.cfa";
   struct Step {
     bool modified;
-    std::string caption;
+    bool marked;
   };
-  for (const Step &step : std::vector<Step>{{true, plain + " (*)"},
-                                            {true, plain + " (*)"},
-                                            {false, plain},
-                                            {false, plain},
-                                            {true, plain + " (*)"}}) {
-    window.ModifiedChanged(step.modified);
-    EXPECT_EQ(window.windowTitle().toStdString(), step.caption);
+  // The second name holds the mark's own text, which must neither stand for the mark nor lose
+  // its last characters when the mark is removed.
+  for (const std::string file : {"/home/student/and.cfa", "/home/student/and (*) old.cfa"}) {
+    window.SetFileCaption(file);
+    const std::string plain = "Vantorel v0.06     " + file;
+    for (const Step &step : std::vector<Step>{
+             {true, true}, {true, true}, {false, false}, {false, false}, {true, true}}) {
+      window.ModifiedChanged(step.modified);
+      EXPECT_EQ(window.windowTitle().toStdString(), step.marked ? plain + " (*)" : plain) << file;
+    }
   }
 }
 
