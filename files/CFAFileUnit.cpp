@@ -1,6 +1,5 @@
 #include "files/CFAFileUnit.h"
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -58,22 +57,16 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
-// UTF-8 program text to the file's code page; a character the code page lacks becomes '?'.
+// UTF-8 program text to the file's code page; a character the code page lacks becomes '?', as
+// does each byte that starts no UTF-8 sequence.
 std::string ToFileText(std::string_view utf8) {
-  if (auto whole = Utf8ToCp1251(utf8)) return *whole;
   std::string out;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[pos]);
-    std::size_t length = lead < 0x80    ? 1
-                         : lead >= 0xF0 ? 4
-                         : lead >= 0xE0 ? 3
-                         : lead >= 0xC0 ? 2
-                                        : 1;
-    length = std::min(length, utf8.size() - pos);
-    const auto one = Utf8ToCp1251(utf8.substr(pos, length));
-    out += one ? *one : "?";
-    pos += length;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::optional<char32_t> codePoint = DecodeUtf8(utf8, pos);
+    if (!codePoint) ++pos;
+    const auto byte = codePoint ? Cp1251FromCodePoint(*codePoint) : std::nullopt;
+    out += byte ? static_cast<char>(*byte) : '?';
   }
   return out;
 }

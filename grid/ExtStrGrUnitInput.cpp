@@ -1,7 +1,7 @@
 // Keyboard and mouse editing of the test-program grid, its two modes and pin-name editing.
 
-#include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,46 +41,13 @@ bool IsPullUpKey(unsigned char key) {
   return IsAnyOf(key, {'R', 'r', 0xCA, 0xEA});  // К к
 }
 
-// One UTF-8 sequence starting at text[at]: its code point and length, or length 0 when the
-// bytes there are not a well-formed sequence.
-struct TUtf8Char {
-  char32_t CodePoint = 0;
-  size_t Length = 0;
-};
-
-TUtf8Char DecodeUtf8At(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  size_t length = 0;
-  char32_t codePoint = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return {};
-  }
-  if (at + length > text.size()) return {};
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {};
-    codePoint = (codePoint << 6) | (byte(at + i) & 0x3F);
-  }
-  return {codePoint, length};
-}
-
 // The characters of text, each as its UTF-8 bytes; a malformed byte is one character of its own.
 std::vector<std::string_view> SplitCharacters(std::string_view text) {
   std::vector<std::string_view> characters;
   for (size_t at = 0; at < text.size();) {
-    const size_t length = std::max<size_t>(DecodeUtf8At(text, at).Length, 1);
-    characters.push_back(text.substr(at, length));
-    at += length;
+    const size_t start = at;
+    if (!DecodeUtf8(text, at)) ++at;
+    characters.push_back(text.substr(start, at - start));
   }
   return characters;
 }
@@ -91,16 +58,15 @@ std::string KeepCp1251(std::string_view text) {
   std::string kept;
   kept.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
-    const TUtf8Char character = DecodeUtf8At(text, at);
-    if (character.Length == 0) {
+    const std::optional<char32_t> codePoint = DecodeUtf8(text, at);
+    if (!codePoint) {
       ++at;
       continue;
     }
     // Re-encoded, so that an over-long sequence cannot slip past the name cleaning.
-    if (const auto byte = Cp1251FromCodePoint(character.CodePoint)) {
+    if (const auto byte = Cp1251FromCodePoint(*codePoint)) {
       kept += Cp1251ToUtf8(std::string(1, static_cast<char>(*byte)));
     }
-    at += character.Length;
   }
   return kept;
 }

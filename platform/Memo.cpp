@@ -2,19 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/System.h"
+
 namespace vantorel {
 namespace {
 
 // Bytes of the UTF-8 sequence that starts at pos; a stray or cut byte counts as one character,
 // so that any bytes wrap without splitting a valid character.
 std::size_t CharLength(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (pos + length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
+  std::size_t end = pos;
+  return DecodeUtf8(text, end) ? end - pos : 1;
 }
 
 }  // namespace

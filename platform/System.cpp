@@ -40,21 +40,6 @@ void AppendUtf8(std::string &out, char32_t cp) {
   }
 }
 
-// Decodes one UTF-8 sequence at pos; nothing for a malformed or cut one.
-std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t &pos) {
-  const auto lead = static_cast<unsigned char>(s[pos]);
-  const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-  if (extra < 0 || pos + extra >= s.size()) return std::nullopt;
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    const auto c = static_cast<unsigned char>(s[pos + i]);
-    if ((c & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  pos += extra + 1;
-  return cp;
-}
-
 }  // namespace
 
 std::string ProgramHomeDir() {
@@ -101,12 +86,30 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t &pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  const int extra = lead < 0x80           ? 0
+                    : (lead >> 5) == 0x6  ? 1
+                    : (lead >> 4) == 0xE  ? 2
+                    : (lead >> 3) == 0x1E ? 3
+                                          : -1;
+  if (extra < 0 || pos + extra >= text.size()) return std::nullopt;
+  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    const auto c = static_cast<unsigned char>(text[pos + i]);
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  pos += extra + 1;
+  return cp;
+}
+
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const auto cp = NextCodePoint(utf8, pos);
+    const auto cp = DecodeUtf8(utf8, pos);
     if (!cp) return std::nullopt;
     const auto byte = Cp1251FromCodePoint(*cp);
     if (!byte) return std::nullopt;

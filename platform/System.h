@@ -3,6 +3,7 @@
 // What the system needs of the operating system besides files and serial ports: the program's
 // directory, the beep of refused edits, fixed waits, and the code page 1251 text of its files.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,5 +30,11 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 // The 1251 byte of one code point, or nothing.
 std::optional<unsigned char> Cp1251FromCodePoint(char32_t codePoint);
 char32_t CodePointFromCp1251(unsigned char byte);
+
+// The one UTF-8 decoder: decodes the sequence that starts at text[pos] (pos < text.size()) and
+// moves pos past it. Nothing, pos unchanged, for a stray continuation byte, a lead byte no
+// sequence starts with, or a sequence cut short. Over-long forms decode to their code point;
+// callers that must not pass them on re-encode what they keep.
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t &pos);
 
 }  // namespace vantorel
