@@ -71,6 +71,16 @@ std::string ToFileText(std::string_view utf8) {
   return out;
 }
 
+// Text for a double-quoted value: its own '"' would end the value early, and "//" would start
+// the reader's comment and hide the tag's '>' and the tags after it; both become spaces.
+std::string QuotedFileText(std::string_view utf8) {
+  std::string text = ToFileText(utf8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"' || (text[i] == '/' && i > 0 && text[i - 1] == '/')) text[i] = ' ';
+  }
+  return text;
+}
+
 // Appends each pin's value, joined by commas; a pin without a value adds no item.
 template <typename ValueOf>
 void AppendList(std::string &out, int pinCount, ValueOf valueOf) {
@@ -276,12 +286,12 @@ std::string TCFAFile::ProgramText() const {
   std::string out;
   out.reserve(static_cast<std::size_t>(colCount) * (pinCount * 6 + 80) + 256);
 
-  out += "<head korpus=\"" + ToFileText(grid.PackageName) + "\" pincount=\"" +
-         std::to_string(pinCount) + "\" name=\"" + ToFileText(grid.Description) + "\">\r\n";
+  out += "<head korpus=\"" + QuotedFileText(grid.PackageName) + "\" pincount=\"" +
+         std::to_string(pinCount) + "\" name=\"" + QuotedFileText(grid.Description) + "\">\r\n";
   out += "<names caption=\"";
   for (int pin = 1; pin <= pinCount; ++pin) {
     if (pin > 1) out += ',';
-    out += ToFileText(grid.GetPinName(pin));
+    out += QuotedFileText(grid.GetPinName(pin));
   }
   out += "\">\r\n";
 

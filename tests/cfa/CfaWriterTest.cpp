@@ -103,5 +103,38 @@ TEST(CfaWriter, CyrillicTextIsWrittenInCodePage1251) {
   EXPECT_NE(f.file.ProgramText().find("name=\"A?B\""), std::string::npos);
 }
 
+// A package or description reaches the file inside double quotes, where a quote of its own or
+// "//" (the reader's comment) would hide the rest of the file from the next load.
+TEST(CfaWriter, HeadTextCannotBreakTheTagsAfterIt) {
+  struct Row {
+    const char *package;
+    const char *description;
+    const char *packageRead;
+    const char *descriptionRead;
+  };
+  const Row rows[] = {
+      {"SO\"8", "chip \"A\"", "SO 8", "chip  A "},
+      {"DIP14", "see http://lab", "DIP14", "see http:/ lab"},
+      {"D//", "a///b", "D/ ", "a/ /b"},
+  };
+  for (const Row &row : rows) {
+    CfaFixture saved;
+    saved.grid.InitProgram(2);
+    saved.grid.PackageName = row.package;
+    saved.grid.Description = row.description;
+    saved.grid.SetPinName(1, "A");
+    saved.grid.SetPinName(2, "B");
+    saved.grid.GetCell(3, 2)->SetExpected(Level1);
+
+    CfaFixture loaded;
+    ASSERT_TRUE(loaded.file.LoadFromText(saved.file.ProgramText())) << row.description;
+    EXPECT_TRUE(loaded.Shown().empty()) << row.description;
+    EXPECT_EQ(loaded.grid.PackageName, row.packageRead);
+    EXPECT_EQ(loaded.grid.Description, row.descriptionRead);
+    EXPECT_EQ(loaded.grid.GetPinName(2), "B") << row.description;
+    EXPECT_EQ(loaded.grid.GetCell(3, 2)->Expected, Level1) << row.description;
+  }
+}
+
 }  // namespace
 }  // namespace vantorel::test
