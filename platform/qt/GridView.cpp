@@ -156,10 +156,6 @@ QString WithoutForeign(const QString &text) {
   return kept;
 }
 
-QRect QtRect(const TRect &rect) {
-  return QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
-}
-
 }  // namespace
 
 // The in-place editor: a line edit whose keys go through the grid first.
@@ -378,7 +374,7 @@ void TGridView::CurrentCellChanged() {
 }
 
 void TGridView::UpdateViewportRect(const std::optional<TRect> &rect) {
-  if (rect) viewport()->update(QtRect(*rect));
+  if (rect) viewport()->update(QtRectOf(*rect));
 }
 
 void TGridView::InvalidateCell(int col, int row) {
@@ -619,7 +615,7 @@ void TGridView::PlaceEditor() {
     editor_->hide();
     return;
   }
-  editor_->setGeometry(QtRect(*rect));
+  editor_->setGeometry(QtRectOf(*rect));
   editor_->show();
 }
 

@@ -7,13 +7,9 @@
 
 namespace vantorel {
 
-namespace {
-
 QRect QtRectOf(const TRect &rect) {
   return QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
 }
-
-}  // namespace
 
 QColor QtColorOf(TColor color) {
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),

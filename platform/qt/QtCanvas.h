@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QRect>
 
 #include "platform/Canvas.h"
 
@@ -14,6 +15,9 @@ namespace vantorel {
 
 // 0x00BBGGRR -> an opaque QColor.
 QColor QtColorOf(TColor color);
+
+// The same pixels as a QRect (Right and Bottom exclusive, as both keep them).
+QRect QtRectOf(const TRect &rect);
 
 // Family, pixel size (points at 96 dpi, at least 1 pixel), bold and underline of font; its
 // colour is the painter's pen, not part of a QFont.
