@@ -65,10 +65,7 @@ bool TCOMPort::CheckPortName(const std::string &name, int &number) {
 }
 
 bool TCOMPort::IsOpen(const std::string &name) {
-  if (!CheckPortName(name, PortNumber_)) {
-    Error_ = true;
-    return false;
-  }
+  if (!CheckPortName(name, PortNumber_)) return false;
   CurrentHandle_ = Handle(PortNumber_);
   return CurrentHandle_ != 0;
 }
