@@ -16,8 +16,9 @@
 // (b - 1) mod 8, least significant first, of byte (b - 1) div 8; chip pin p is the bit that
 // element p - 1 of the package route names.
 //
-// Nothing here reports errors of its own: a tester that is absent or stops answering shows as a
-// short reply of ReadPins. The port's own messages are dropped during links.
+// Links report no errors of their own: a tester that is absent or stops answering shows as a
+// short reply of ReadPins. The port's own messages are dropped during links; only the scan and
+// EnterTestMode's refusals reach the log.
 
 #include <cstdint>
 #include <memory>
