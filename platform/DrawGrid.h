@@ -61,6 +61,8 @@ constexpr unsigned short vkDelete = 0x2E;
 constexpr unsigned short vkF2 = 0x71;
 
 // Characters of KeyPress (code page 1251 bytes).
+constexpr unsigned char kBackspaceChar = 0x08;
+constexpr unsigned char kTabChar = 0x09;
 constexpr unsigned char kEnterChar = 0x0D;
 constexpr unsigned char kEscapeChar = 0x1B;
 

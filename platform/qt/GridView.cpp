@@ -22,8 +22,6 @@ constexpr TColor kFixedLineColor = 0x808080;
 constexpr TColor kLineColor = 0xC0C0C0;
 constexpr TColor kDragMarkColor = clBlack;
 constexpr int kDragMarkWidth = 3;
-constexpr unsigned char kBackspaceChar = 0x08;
-constexpr unsigned char kTabChar = 0x09;
 
 // One item of an axis as shown: its index, first pixel and size (the grid line after it not
 // included).

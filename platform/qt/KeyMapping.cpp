@@ -11,7 +11,6 @@ namespace {
 constexpr unsigned short kVkSpace = 0x20;
 constexpr unsigned short kVkInsert = 0x2D;
 constexpr unsigned short kVkF1 = 0x70;
-constexpr unsigned char kBackspaceChar = 0x08;
 
 }  // namespace
 
