@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/SerialPort.h"
@@ -385,12 +386,7 @@ TSerialStatus TSerialPort::Write(std::string_view bytes, std::size_t &written) {
   while (queued > 0 && MillisecondsUntil(deadline) > 0) {
     // About one byte time at 9600 baud per queued byte, at least 200 us.
     const auto pause = std::chrono::microseconds(std::clamp(queued * 1042, 200, 20000));
-    const auto wake = std::min(TClock::now() + pause, deadline);
-    timespec nap{};
-    const auto napNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(wake - TClock::now()).count();
-    nap.tv_nsec = std::max<long long>(napNs, 0);
-    nanosleep(&nap, nullptr);
+    std::this_thread::sleep_until(std::min(TClock::now() + pause, deadline));
     queued = QueuedOutput(Descriptor_);
   }
   if (queued > 0) {

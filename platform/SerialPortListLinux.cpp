@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/PortDirectory.h"
 #include "platform/SerialPortList.h"
