@@ -145,7 +145,7 @@ class TZelkovarform : public QMainWindow {
   void StyleSizeMinusClick();
   void StyleSizePlusClick();
   void StyleSizeDefaultClick();
-  // Resets the tester's outputs first in test mode, then clears the results.
+  // Stops a timed run, resets the tester's outputs in test mode, then clears the results.
   void TestClearResultClick();
   // Puts the cursor on pin 1 of the name column (edit mode) and gives the grid the focus.
   void EditNamePinsClick();

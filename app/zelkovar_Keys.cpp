@@ -126,6 +126,9 @@ void TZelkovarform::StyleSizeDefaultClick() {
 }
 
 void TZelkovarform::TestClearResultClick() {
+  // The reset closes the port a timed run's link holds, which would leave every later step of
+  // the run unanswered; and the run would refill the cells being cleared.
+  StopRunBeforeProgramChange();
   if (!StrGr->EditMode && Test) Device->ResetOutputs();
   StrGr->SendKey('c');
 }

@@ -236,5 +236,36 @@ TEST_F(TestModeTest, EditModeAndNewStopARunningTimedRun) {
   EXPECT_EQ(window.StrGr->GetCell(3, 1)->Result, LevelX);
 }
 
+TEST_F(TestModeTest, ClearResultsDuringATimedRunStopsTheRunBeforeTheResetClosesItsPort) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+  OpenExample();
+  window.RejimTest->trigger();
+  TExtStrGr &grid = *window.StrGr;
+  auto resultsRead = [&grid] {
+    int count = 0;
+    for (int col = 2; col < grid.ColCount(); ++col) {
+      for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+        if (grid.GetLine(col)->GetPin(pin - 1)->Result != LevelX) ++count;
+      }
+    }
+    return count;
+  };
+  window.Test->SetInterval(200);  // steps far enough apart to clear between two of them
+  window.TestRunAll->trigger();
+  QElapsedTimer clock;
+  clock.start();
+  while (resultsRead() == 0 && clock.elapsed() < 10000) QTest::qWait(5);
+  ASSERT_TRUE(window.Test->RunInProgress()) << "the run ended before results could be cleared";
+  ASSERT_GT(resultsRead(), 0);
+
+  window.TestClearResult->trigger();
+  EXPECT_FALSE(window.Test->RunInProgress());
+  EXPECT_FALSE(window.Device->LinkOpen());
+  EXPECT_EQ(resultsRead(), 0);
+  QTest::qWait(600);  // a run left going would tick on into a closed port
+  EXPECT_EQ(resultsRead(), 0);
+  EXPECT_FALSE(ConsoleHasLineEndingWith("нет ответа от устройства!"));
+}
+
 }  // namespace
 }  // namespace vantorel::test
