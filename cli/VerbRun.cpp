@@ -28,12 +28,13 @@ const char *LevelText(TLevel level) {
 }
 
 // The failing pins of a step that answered: every driven pin must read back its level, every
-// read pin with an expected level that level. Empty when the step passed.
+// read pin with an expected level that level. A pin without a tester bit (its result stays x)
+// is not judged, as the window leaves its cells uncoloured. Empty when the step passed.
 std::string FailingPins(TExtStrGr &grid, const TStrGrLine &step) {
   std::string text;
   for (int pin = 1; pin <= grid.PinCount(); ++pin) {
     const TPinsData *cell = step.GetPin(pin - 1);
-    if (cell == nullptr) continue;
+    if (cell == nullptr || cell->Result == LevelX) continue;
     const bool driven = step.GetPinMode(pin) == ModeOut;
     const TLevel given = driven ? cell->Stimulus : cell->Expected;
     if (given == LevelX || cell->Result == given) continue;

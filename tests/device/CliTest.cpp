@@ -160,5 +160,24 @@ TEST_F(Cli, RunReportsEveryStepWithoutAnswerAsFailed) {
   EXPECT_TRUE(Contains(result.out, "5 steps: 0 passed, 5 failed\n"));
 }
 
+TEST_F(Cli, RunJudgesNoPinThatHasNoTesterBit) {
+  // Pin 2 has no bit in this route: the runner neither drives nor reads it (the window leaves
+  // its cells uncoloured), so it must not fail a step either. The chip's floating input then
+  // reads 1, which fails gate 1's output where B1 should be 0 and A1 is 1.
+  test::WriteFile(home + "tipdevice.ini",
+                  "<device1 name=vtester>\r\n"
+                  "  <korpus1 name=DIP14 pincount=14 "
+                  "route=\"1,0,3,4,5,6,7,10,11,12,13,14,15,16\">\r\n"
+                  "</device1>\r\n");
+  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable());
+  TCliResult result = RunCli(Run(""));
+  EXPECT_TRUE(Contains(result.out, "Ножка 2 (p2) не подключена к тестеру")) << result.out;
+  EXPECT_FALSE(Contains(result.out, "pin 2 (p2)")) << result.out;
+  EXPECT_FALSE(Contains(result.out, "read x")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "step 1: passed\n")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "step 3: FAILED: pin 3 (p3) expected 1, read 0\n"))
+      << result.out;
+}
+
 }  // namespace
 }  // namespace vantorel
