@@ -6,131 +6,74 @@
 //   serial_bench --benchmark_filter=ListPorts   the port list
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "device/COMPortUnit.h"
 #include "platform/SerialPortList.h"
+#include "tests/serial/SerialTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 using vantorel::TCOMPort;
 
-// A private port directory made current through VANTOREL_PORT_DIR for one benchmark.
-class TBenchPortDir {
- public:
-  TBenchPortDir() {
-    char pattern[] = "/tmp/vantorel-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    Path = pattern;
-    setenv("VANTOREL_PORT_DIR", Path.c_str(), 1);
-  }
-  ~TBenchPortDir() {
-    unsetenv("VANTOREL_PORT_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  void Link(const std::string &name, const std::string &target) const {
-    std::filesystem::create_symlink(target, Path + "/" + name);
-  }
-
-  std::string Path;
-};
+using vantorel::test::TChildProcess;
+using vantorel::test::TPortDir;
+using vantorel::test::TPty;
 
 // A pseudo-terminal whose master answers every command 5 with a two-byte bit string, from a
 // thread: the serial layer's own share of the round trip.
 class TEchoTester {
  public:
-  TEchoTester() {
-    Master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (Master_ < 0 || grantpt(Master_) != 0 || unlockpt(Master_) != 0) {
-      throw std::runtime_error("cannot make a pseudo-terminal");
-    }
-    SlavePath = ptsname(Master_);
-    termios settings{};
-    tcgetattr(Master_, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(Master_, TCSANOW, &settings);
-    Thread_ = std::thread([this] { Serve(); });
-  }
+  TEchoTester() : Thread_([this] { Serve(); }) {}
   ~TEchoTester() {
     Stop_ = true;
     Thread_.join();
-    close(Master_);
   }
 
-  std::string SlavePath;
+  const std::string &SlavePath() const { return Pty_.SlavePath(); }
 
  private:
   void Serve() {
     while (!Stop_) {
-      pollfd ready{Master_, POLLIN, 0};
+      pollfd ready{Pty_.Master(), POLLIN, 0};
       if (poll(&ready, 1, 20) <= 0 || (ready.revents & POLLIN) == 0) {
         // POLLHUP while the slave is closed: nothing to serve yet.
         if (ready.revents != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
       char bytes[64];
-      const auto count = read(Master_, bytes, sizeof bytes);
+      const auto count = read(Pty_.Master(), bytes, sizeof bytes);
       for (ssize_t i = 0; i < count; ++i) {
-        if (bytes[i] == 5 && write(Master_, "\x01\x80", 2) != 2) return;
+        if (bytes[i] == 5 && write(Pty_.Master(), "\x01\x80", 2) != 2) return;
       }
     }
   }
 
-  int Master_ = -1;
-  std::thread Thread_;
+  TPty Pty_;  // made before the thread starts, closed after it ends
   std::atomic<bool> Stop_{false};
+  std::thread Thread_;
 };
 
-// The virtual tester program, announced in the current port directory.
-class TSimTester {
- public:
-  TSimTester(const std::string &program, const std::string &dir, bool pacing) {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv = {program, "--chip", "7400",     "--port-dir",
-                                     dir,     "--name", "vtester-1"};
-    if (!pacing) argv.push_back("--no-pacing");
-    std::vector<char *> args;
-    for (auto &arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    Pid_ = fork();
-    if (Pid_ == 0) {
-      dup2(pipeEnds[1], STDOUT_FILENO);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(pipeEnds[1]);
-    // The first line is the port: the tester answers from then on.
-    char c = 0;
-    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
-    }
-    close(pipeEnds[0]);
-  }
-  ~TSimTester() {
-    kill(Pid_, SIGTERM);
-    waitpid(Pid_, nullptr, 0);
-  }
-
- private:
-  pid_t Pid_ = -1;
-};
+#ifdef VANTOREL_SIM_PATH
+// The virtual tester program, announced in the given port directory; its first line is the
+// port, and it answers from then on.
+std::vector<std::string> SimArguments(const std::string &dir, bool pacing) {
+  std::vector<std::string> argv = {VANTOREL_SIM_PATH, "--chip", "7400",     "--port-dir",
+                                   dir,               "--name", "vtester-1"};
+  if (!pacing) argv.push_back("--no-pacing");
+  return argv;
+}
+#endif
 
 bool WaitForReply(TCOMPort &port, std::string &reply, std::size_t length) {
   reply.clear();
@@ -177,17 +120,21 @@ void RunSteps(benchmark::State &state) {
 }
 
 void BM_RoundTrip_OwnPeer(benchmark::State &state) {
-  TBenchPortDir dir;
+  TPortDir dir;
   TEchoTester tester;
-  dir.Link("vtester-1", tester.SlavePath);
+  dir.Link("vtester-1", tester.SlavePath());
   RunSteps(state);
 }
 BENCHMARK(BM_RoundTrip_OwnPeer)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 #ifdef VANTOREL_SIM_PATH
 void BM_RoundTrip_VirtualTester(benchmark::State &state) {
-  TBenchPortDir dir;
-  TSimTester tester(VANTOREL_SIM_PATH, dir.Path, state.range(0) != 0);
+  TPortDir dir;
+  TChildProcess tester(SimArguments(dir.Path(), state.range(0) != 0));
+  if (tester.FirstLine().empty()) {
+    state.SkipWithError("the virtual tester did not start");
+    return;
+  }
   RunSteps(state);
 }
 BENCHMARK(BM_RoundTrip_VirtualTester)
@@ -200,10 +147,10 @@ BENCHMARK(BM_RoundTrip_VirtualTester)
 
 // Port list: the virtual ports given, with or without the machine's own devices.
 void BM_ListPorts(benchmark::State &state) {
-  TBenchPortDir dir;
+  TPortDir dir;
   TEchoTester tester;
   for (int i = 0; i < state.range(0); ++i)
-    dir.Link("vtester-" + std::to_string(i), tester.SlavePath);
+    dir.Link("vtester-" + std::to_string(i), tester.SlavePath());
   setenv("VANTOREL_SYSTEM_PORTS", state.range(1) != 0 ? "1" : "0", 1);
   for (auto _ : state) benchmark::DoNotOptimize(vantorel::ListSerialPorts());
   setenv("VANTOREL_SYSTEM_PORTS", "0", 1);
@@ -220,8 +167,8 @@ BENCHMARK(BM_ListPorts)
 }  // namespace
 
 int main(int argc, char **argv) {
-  // The machine's own ports are listed only where a benchmark asks for them.
-  setenv("VANTOREL_SYSTEM_PORTS", "0", 1);
+  // A private port directory; the machine's own ports are listed only where a benchmark asks.
+  vantorel::test::PrepareEnvironment();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
