@@ -59,8 +59,9 @@ class TCFAFile {
   // The same for file bytes already read (lines joined with CR LF).
   bool LoadFromText(std::string text);
   // Writes Grid's program to path, replacing any file of that name: a temporary file beside it
-  // is written, flushed and renamed over it, so a failed save leaves the old file whole. False
-  // when no Grid is set or the file cannot be written (its system error in a box).
+  // is written, flushed and renamed over it, so a failed save leaves the old file whole. A link
+  // is written through to its file; a write-protected file is refused. False when no Grid is
+  // set or the file cannot be written (its system error in a box).
   bool SaveToFile(const std::string &path);
   // The bytes SaveToFile writes; empty without Grid.
   std::string ProgramText() const;
