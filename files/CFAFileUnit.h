@@ -69,9 +69,10 @@ class TCFAFile {
   // The open dialog; true when a .cfa file was chosen and loaded (Modified is then cleared).
   // Otherwise CurrentFile is as before.
   bool OpenWithDialog();
-  // The save dialog, proposing CurrentFile; a name without extension gets ".cfa". True when a
-  // .cfa name was chosen and written (Modified is then cleared). Otherwise CurrentFile is as
-  // before.
+  // The save dialog, proposing CurrentFile; a name without extension gets ".cfa". Replacing a
+  // file other than the program's own is asked first (warning, Yes / No, No default); No is a
+  // cancel. True when a .cfa name was chosen and written (Modified is then cleared). Otherwise
+  // CurrentFile is as before.
   bool SaveWithDialog();
 
   // Shows text in a message box, then hands it to OnMessage when set.
@@ -86,10 +87,17 @@ class TCFAFile {
   void ReadIdTags(TParser &parser, massivinteger mask);
   // The path the user chose, with the case that CurrentFile's lowered name has lost.
   std::string ChosenPath(std::string_view chosen) const;
+  // The file the program was opened from or last saved to, while CurrentFile still names it;
+  // empty otherwise.
+  std::string OwnFile() const;
+  // Whether a save may write path: yes when nothing or the program's own file is there, else
+  // the user is asked.
+  bool MayReplace(const std::string &path, const std::string &ownFile);
 
   TDialogs &dialogs_;
   std::string fileError_;
-  // The case-true path of the last file opened or saved, to propose it again.
+  // The case-true path of the last file opened or saved, to propose it again and to know it
+  // as the program's own.
   std::string realPath_;
 };
 
