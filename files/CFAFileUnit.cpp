@@ -400,7 +400,7 @@ bool TCFAFile::MayReplace(const std::string &path, const std::string &ownFile) {
                              TMsgDlgBtn::No) == TModalResult::Yes;
 }
 
-bool TCFAFile::OpenWithDialog() {
+bool TCFAFile::OpenWithDialog(const std::function<void()> &beforeLoad) {
   if (!Grid) return false;
   TFileDialogRequest request;
   request.title = kOpenTitle;
@@ -412,7 +412,11 @@ bool TCFAFile::OpenWithDialog() {
   if (!chosen) return false;
   Grid->CurrentFile.SetFullName(*chosen);
   const std::string path = ChosenPath(*chosen);
-  const bool loaded = Grid->CurrentFile.Ext == "cfa" && LoadFromFile(path);
+  bool loaded = false;
+  if (Grid->CurrentFile.Ext == "cfa") {
+    if (beforeLoad) beforeLoad();
+    loaded = LoadFromFile(path);
+  }
   if (!loaded) {
     Grid->CurrentFile = remembered;
     return false;

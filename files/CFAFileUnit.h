@@ -67,8 +67,9 @@ class TCFAFile {
   std::string ProgramText() const;
 
   // The open dialog; true when a .cfa file was chosen and loaded (Modified is then cleared).
-  // Otherwise CurrentFile is as before.
-  bool OpenWithDialog();
+  // Otherwise CurrentFile is as before. beforeLoad, when given, runs once a .cfa file has been
+  // chosen, right before it is read.
+  bool OpenWithDialog(const std::function<void()> &beforeLoad = nullptr);
   // The save dialog, proposing CurrentFile; a name without extension gets ".cfa". Replacing a
   // file other than the program's own is asked first (warning, Yes / No, No default); No is a
   // cancel. True when a .cfa name was chosen and written (Modified is then cleared). Otherwise
