@@ -542,6 +542,8 @@ void TZelkovarform::WireGrid() {
     if (Consol) Consol->WriteLine(text);
   };
   StrGr->OnModifiedChange = [this](bool modified) { ModifiedChanged(modified); };
+  // Refused edits beep: the grid is plain code and reaches the platform's beep through this.
+  SetBeepHandler(&QApplication::beep);
   StrGr->SetCellSize(30);
   StrGrView->SetKeyPressHook([this](unsigned char &key) { StrGrKeyPress(key); });
 }

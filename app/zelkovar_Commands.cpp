@@ -79,9 +79,10 @@ void TZelkovarform::FileCreateClick() {
 
 void TZelkovarform::FileOpenClick() {
   if (!OfferToSaveChanges()) return;
-  // The load replaces the program inside the dialog's command, so the run stops before it.
-  StopRunBeforeProgramChange();
-  if (!CFAFile->OpenWithDialog()) return;
+  // A timed run goes on while the user looks for a file, and stops before the chosen one is
+  // read: the loader may show boxes, during which the run would tick, while it builds the
+  // program.
+  if (!CFAFile->OpenWithDialog([this] { StopRunBeforeProgramChange(); })) return;
   ProgramReplaced();
   SetStatusText(1, StrGr->Description);
   StrGr->SetFocus();

@@ -1,5 +1,6 @@
 #include "files/CFAFileUnit.h"
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -33,6 +34,11 @@ constexpr TIdMessage kBitsCount = {"Неверное количество зна
 constexpr TIdMessage kTwoConfigs = {"id", " не может быть confa т.к. две конфы встанут вместе!"};
 constexpr TIdMessage kIdMaskCount = {"Неверное количество значений в параметре mask тега id", "!"};
 constexpr TIdMessage kBadType = {"В теге id", " неправильное значение параметра type!"};
+
+// The question before a save replaces another file, by the file's name.
+std::string ReplaceQuestion(const std::string &name) {
+  return "Файл \"" + name + "\" уже существует. Заменить его?";
+}
 
 std::string IdMessage(const TIdMessage &message, int number) {
   return message.before + std::to_string(number) + message.after;
@@ -374,7 +380,27 @@ std::string TCFAFile::ChosenPath(std::string_view chosen) const {
   return path;
 }
 
-bool TCFAFile::OpenWithDialog() {
+std::string TCFAFile::OwnFile() const {
+  // realPath_ is the program's file only while CurrentFile still names it: New renames the
+  // program without a file.
+  return !realPath_.empty() && LowerAscii(realPath_) == Grid->CurrentFile.FullName()
+             ? realPath_
+             : std::string();
+}
+
+bool TCFAFile::MayReplace(const std::string &path, const std::string &ownFile) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return true;
+  // The same file under any spelling or through a link is the program's own.
+  if (!ownFile.empty() && std::filesystem::equivalent(path, ownFile, error)) return true;
+  const std::string name = std::filesystem::path(path).filename().string();
+  return dialogs_.MessageDlg(ReplaceQuestion(name), TMsgDlgType::Warning,
+                             {TMsgDlgBtn::Yes, TMsgDlgBtn::No},
+                             TMsgDlgBtn::No) == TModalResult::Yes;
+}
+
+bool TCFAFile::OpenWithDialog(const std::function<void()> &beforeLoad) {
   if (!Grid) return false;
   TFileDialogRequest request;
   request.title = kOpenTitle;
@@ -386,7 +412,11 @@ bool TCFAFile::OpenWithDialog() {
   if (!chosen) return false;
   Grid->CurrentFile.SetFullName(*chosen);
   const std::string path = ChosenPath(*chosen);
-  const bool loaded = Grid->CurrentFile.Ext == "cfa" && LoadFromFile(path);
+  bool loaded = false;
+  if (Grid->CurrentFile.Ext == "cfa") {
+    if (beforeLoad) beforeLoad();
+    loaded = LoadFromFile(path);
+  }
   if (!loaded) {
     Grid->CurrentFile = remembered;
     return false;
@@ -403,15 +433,16 @@ bool TCFAFile::SaveWithDialog() {
   request.filter = kFilter;
   request.filterIndex = 1;
   request.initialDir = InitialDir;
-  request.fileName = Grid->CurrentFile.FullName();
-  if (LowerAscii(realPath_) == request.fileName) request.fileName = realPath_;
+  const std::string ownFile = OwnFile();
+  request.fileName = ownFile.empty() ? Grid->CurrentFile.FullName() : ownFile;
   const TNameFile remembered = Grid->CurrentFile;
   const auto chosen = dialogs_.SaveFileName(request);
   if (!chosen) return false;
   Grid->CurrentFile.SetFullName(*chosen);
   if (Grid->CurrentFile.Ext.empty()) Grid->CurrentFile.Ext = "cfa";
   const std::string path = ChosenPath(*chosen);
-  const bool saved = Grid->CurrentFile.Ext == "cfa" && SaveToFile(path);
+  const bool saved =
+      Grid->CurrentFile.Ext == "cfa" && MayReplace(path, ownFile) && SaveToFile(path);
   if (!saved) {
     Grid->CurrentFile = remembered;
     return false;

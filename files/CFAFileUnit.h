@@ -59,18 +59,21 @@ class TCFAFile {
   // The same for file bytes already read (lines joined with CR LF).
   bool LoadFromText(std::string text);
   // Writes Grid's program to path, replacing any file of that name: a temporary file beside it
-  // is written, flushed and renamed over it, so a failed save leaves the old file whole. False
-  // when no Grid is set or the file cannot be written (its system error in a box).
+  // is written, flushed and renamed over it, so a failed save leaves the old file whole. A link
+  // is written through to its file; a write-protected file is refused. False when no Grid is
+  // set or the file cannot be written (its system error in a box).
   bool SaveToFile(const std::string &path);
   // The bytes SaveToFile writes; empty without Grid.
   std::string ProgramText() const;
 
   // The open dialog; true when a .cfa file was chosen and loaded (Modified is then cleared).
-  // Otherwise CurrentFile is as before.
-  bool OpenWithDialog();
-  // The save dialog, proposing CurrentFile; a name without extension gets ".cfa". True when a
-  // .cfa name was chosen and written (Modified is then cleared). Otherwise CurrentFile is as
-  // before.
+  // Otherwise CurrentFile is as before. beforeLoad, when given, runs once a .cfa file has been
+  // chosen, right before it is read.
+  bool OpenWithDialog(const std::function<void()> &beforeLoad = nullptr);
+  // The save dialog, proposing CurrentFile; a name without extension gets ".cfa". Replacing a
+  // file other than the program's own is asked first (warning, Yes / No, No default); No is a
+  // cancel. True when a .cfa name was chosen and written (Modified is then cleared). Otherwise
+  // CurrentFile is as before.
   bool SaveWithDialog();
 
   // Shows text in a message box, then hands it to OnMessage when set.
@@ -85,10 +88,17 @@ class TCFAFile {
   void ReadIdTags(TParser &parser, massivinteger mask);
   // The path the user chose, with the case that CurrentFile's lowered name has lost.
   std::string ChosenPath(std::string_view chosen) const;
+  // The file the program was opened from or last saved to, while CurrentFile still names it;
+  // empty otherwise.
+  std::string OwnFile() const;
+  // Whether a save may write path: yes when nothing or the program's own file is there, else
+  // the user is asked.
+  bool MayReplace(const std::string &path, const std::string &ownFile);
 
   TDialogs &dialogs_;
   std::string fileError_;
-  // The case-true path of the last file opened or saved, to propose it again.
+  // The case-true path of the last file opened or saved, to propose it again and to know it
+  // as the program's own.
   std::string realPath_;
 };
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace vantorel {
 namespace {
@@ -38,6 +39,20 @@ class TTempFile {
   std::string path_;
 };
 
+// Closes a descriptor.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd) : fd_(fd) {}
+  ~TDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TDescriptor(const TDescriptor &) = delete;
+  TDescriptor &operator=(const TDescriptor &) = delete;
+
+ private:
+  int fd_;
+};
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -55,37 +70,97 @@ std::string TempNameFor(const std::string &path) {
   return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
-}  // namespace
+// The file a save replaces.
+struct TTarget {
+  std::string path;  // with no link left in its last component
+  bool exists = false;
+  struct stat st {};     // when it exists
+  bool created = false;  // made empty through a link just now; removed again when the save fails
+};
 
-bool ReplaceFileContents(const std::string &path, std::string_view bytes, std::string &error) {
-  auto fail = [&error] {
-    error = std::strerror(errno);
-    return false;
-  };
-  struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) {
-    errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
-    return fail();
+// The file behind a link, followed by the kernel itself, so that its rules on links in shared
+// directories hold. A link whose file is gone gets that file created through it.
+bool FollowLink(const std::string &link, TTarget &target) {
+  int fd = ::open(link.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(link.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    target.created = fd >= 0;
   }
+  if (fd < 0) return false;
+  const TDescriptor descriptor(fd);
+  std::error_code error;
+  target.path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  if (error) {
+    errno = error.value();
+    return false;
+  }
+  target.exists = !target.created;
+  return target.created || ::fstat(fd, &target.st) == 0;
+}
 
+bool FindTarget(const std::string &path, TTarget &target) {
+  target.path = path;
+  if (::lstat(path.c_str(), &target.st) != 0) return errno == ENOENT;
+  if (S_ISLNK(target.st.st_mode)) return FollowLink(path, target);
+  target.exists = true;
+  return true;
+}
+
+// A file the system would not let its users write is refused. Root may write anything, so for
+// root a file whose permission bits grant no one write access counts as write-protected.
+bool MayWrite(const TTarget &target) {
+  if (!target.exists) return true;
+  if (!S_ISREG(target.st.st_mode)) {
+    errno = S_ISDIR(target.st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  if (::geteuid() == 0 && (target.st.st_mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return true;
+}
+
+// The new file takes the old one's owner, group and mode. A user cannot give a file away: then
+// the group alone is kept where the user belongs to it, and otherwise the file becomes theirs.
+bool KeepAttributes(int fd, const struct stat &old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) {
+    return false;
+  }
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+bool ReplaceTarget(const TTarget &target, std::string_view bytes) {
+  if (!MayWrite(target)) return false;
   int fd = -1;
   std::string tempPath;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempPath = TempNameFor(path);
+    tempPath = TempNameFor(target.path);
     fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return fail();
+    if (fd < 0 && errno != EEXIST) return false;
   }
-  if (fd < 0) return fail();
+  if (fd < 0) return false;
   TTempFile temp(fd, tempPath);
 
-  if (exists && ::fchmod(temp.Fd(), existing.st_mode & 07777) != 0) return fail();
-  if (!WriteAll(temp.Fd(), bytes)) return fail();
-  if (::fsync(temp.Fd()) != 0) return fail();
-  if (!temp.Close()) return fail();
-  if (::rename(temp.Path().c_str(), path.c_str()) != 0) return fail();
+  if (target.exists && !KeepAttributes(temp.Fd(), target.st)) return false;
+  if (!WriteAll(temp.Fd(), bytes)) return false;
+  if (::fsync(temp.Fd()) != 0) return false;
+  if (!temp.Close()) return false;
+  if (::rename(temp.Path().c_str(), target.path.c_str()) != 0) return false;
   temp.Keep();
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string &path, std::string_view bytes, std::string &error) {
+  TTarget target;
+  if (FindTarget(path, target) && ReplaceTarget(target, bytes)) return true;
+  error = std::strerror(errno);
+  if (target.created) ::unlink(target.path.c_str());
+  return false;
 }
 
 }  // namespace vantorel

@@ -9,9 +9,12 @@ namespace vantorel {
 
 // Replaces the file at path by bytes: writes a temporary file in the same directory, flushes
 // it to disk and renames it over path, so that path always holds either its old or its new
-// contents. A file that existed keeps its permission bits; a new one gets 0666 less the umask.
-// False when any step fails (the temporary file is removed); error then holds the system's
-// words (strerror).
+// contents. When path is a symbolic link, the file it leads to (through any number of links)
+// is replaced the same way and the links stay; a link whose file is gone gets it created.
+// A file that existed keeps its mode and, where the system allows, its owner and group; a new
+// one gets 0666 less the umask. A file that grants no write permission is refused with EACCES,
+// also for root. False when any step fails (the temporary file is removed, a file created
+// through a link too); error then holds the system's words (strerror).
 bool ReplaceFileContents(const std::string &path, std::string_view bytes, std::string &error);
 
 }  // namespace vantorel

@@ -17,7 +17,8 @@ enum class TModalResult { None, Yes, No, OK, Cancel };
 
 struct TFileDialogRequest {
   std::string title;
-  // Entries "description|pattern" joined by '|', as "Confa Files (*.cfa)|*.cfa|All files (*.*)|*.*".
+  // Entries "description|pattern" joined by '|', as "Confa Files (*.cfa)|*.cfa|All files
+  // (*.*)|*.*".
   std::string filter;
   int filterIndex = 1;  // which entry is selected, from 1
   std::string initialDir;
@@ -33,7 +34,8 @@ class TDialogs {
                                   TMsgDlgBtn defaultButton) = 0;
   // A plain box without icon, titled with the application title, one OK button.
   virtual void ShowMessage(const std::string &text) = 0;
-  // The chosen file's full name, or nothing when the dialog was cancelled.
+  // The chosen file's full name, or nothing when the dialog was cancelled. The save dialog
+  // never asks before a file is replaced: that question is the caller's.
   virtual std::optional<std::string> OpenFileName(const TFileDialogRequest &request) = 0;
   virtual std::optional<std::string> SaveFileName(const TFileDialogRequest &request) = 0;
 };
@@ -64,7 +66,8 @@ class TScriptedDialogs : public TDialogs {
   void ClearCalls() { calls_.clear(); }
 
   TModalResult MessageDlg(const std::string &text, TMsgDlgType type,
-                          const std::vector<TMsgDlgBtn> &buttons, TMsgDlgBtn defaultButton) override;
+                          const std::vector<TMsgDlgBtn> &buttons,
+                          TMsgDlgBtn defaultButton) override;
   void ShowMessage(const std::string &text) override;
   std::optional<std::string> OpenFileName(const TFileDialogRequest &request) override;
   std::optional<std::string> SaveFileName(const TFileDialogRequest &request) override;

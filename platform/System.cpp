@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 namespace vantorel {
 namespace {
@@ -55,7 +56,9 @@ void Beep() {
   if (BeepHandler()) BeepHandler()();
 }
 
-void SetBeepHandler(std::function<void()> handler) { BeepHandler() = std::move(handler); }
+std::function<void()> SetBeepHandler(std::function<void()> handler) {
+  return std::exchange(BeepHandler(), std::move(handler));
+}
 
 void SleepMs(int ms) {
   if (ms <= 0) return;

@@ -14,10 +14,12 @@ namespace vantorel {
 // Directory of the running program file, ending in '/'.
 std::string ProgramHomeDir();
 
-// The simple system beep. Plain builds stay silent until a handler is installed (the window
-// installs the platform beep; tests install a counter).
+// The simple system beep, through the installed handler; silent while none is. The main window
+// installs the platform's beep when it is built; the command-line tool has none, and tests
+// install a counter.
 void Beep();
-void SetBeepHandler(std::function<void()> handler);
+// Installs handler (nothing: silence) and returns the one it replaces.
+std::function<void()> SetBeepHandler(std::function<void()> handler);
 
 // Blocks the calling thread for ms milliseconds (0 or less returns at once).
 void SleepMs(int ms);

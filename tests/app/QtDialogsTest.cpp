@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/qt/QtDialogs.h"
@@ -168,6 +169,28 @@ TEST_F(FileDialogTest, SaveProposesTheNameAndReturnsTheNewFile) {
   EXPECT_EQ(proposed[0].toStdString(), dir + "new.cfa");
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, dir + "new.cfa");
+}
+
+// The program asks before replacing a file, and only when it should; the dialog never does.
+TEST_F(FileDialogTest, SaveOverAnExistingFileAsksNothingItself) {
+  request.fileName = "and.cfa";
+  auto asked = std::make_shared<bool>(false);
+  WhenModal([asked](QWidget *modal) {
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    ASSERT_NE(dialog, nullptr);
+    // A question of the dialog's own would be the next modal widget: it is answered Yes.
+    QTimer::singleShot(0, [asked] {
+      if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        *asked = true;
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    static_cast<QDialog *>(dialog)->accept();  // through its own checks
+  });
+  const auto chosen = dialogs.SaveFileName(request);
+  EXPECT_FALSE(*asked);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, dir + "and.cfa");
 }
 
 }  // namespace

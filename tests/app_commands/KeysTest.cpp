@@ -312,5 +312,32 @@ TEST_F(KeysTest, OutsideNameEditingTheLettersStillCommand) {
   EXPECT_TRUE(ConsoleShown());
 }
 
+// The window is built with no beep installed, so that a handler found afterwards is its own.
+struct NoBeepHandler {
+  NoBeepHandler() { SetBeepHandler(nullptr); }
+};
+struct RefusedEditTest : NoBeepHandler, WindowFixture {
+  void TearDown() override { SetBeepHandler(nullptr); }
+};
+
+// Refused edits beep through the platform's beep, which the window installs: the console, which
+// also gets their reason, is hidden by default.
+TEST_F(RefusedEditTest, BeepsThroughTheBeepTheWindowInstalled) {
+  const std::function<void()> installed = SetBeepHandler(nullptr);
+  ASSERT_TRUE(installed) << "the window installs a beep";
+  int beeps = 0;
+  SetBeepHandler([&beeps, installed] {
+    ++beeps;
+    installed();
+  });
+  NewProgram();
+  window.StrGr->SetCurrentCell(3, 1);
+  TypeChar(window.StrGrView, QStringLiteral("-"));  // the only step cannot go
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(window.StrGr->ColCount(), 4);
+  TypeChar(window.StrGrView, QStringLiteral("1"));  // an edit that is allowed is silent
+  EXPECT_EQ(beeps, 1);
+}
+
 }  // namespace
 }  // namespace vantorel::test

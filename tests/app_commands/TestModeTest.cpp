@@ -6,6 +6,7 @@
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "tests/app_commands/WindowFixture.h"
 #include "tests/device/VirtualTester.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace vantorel::test {
 namespace {
@@ -265,6 +266,39 @@ TEST_F(TestModeTest, ClearResultsDuringATimedRunStopsTheRunBeforeTheResetClosesI
   QTest::qWait(600);  // a run left going would tick on into a closed port
   EXPECT_EQ(resultsRead(), 0);
   EXPECT_FALSE(ConsoleHasLineEndingWith("нет ответа от устройства!"));
+}
+
+// A timed run goes on while the user looks for a file; only a file about to be read stops it.
+TEST_F(TestModeTest, OpenStopsATimedRunOnlyOnceAFileIsChosen) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+  OpenExample();
+  window.RejimTest->trigger();
+  window.Test->SetInterval(2000);  // slow enough that the run is still going below
+  window.TestRunAll->trigger();
+  ASSERT_TRUE(window.Test->RunInProgress());
+
+  const std::string dir = MakeTempDir("open-during-run");
+  for (const std::optional<std::string> &chosen :
+       {std::optional<std::string>(), std::optional<std::string>(dir + "other.cd")}) {
+    window.StrGr->SetModified(true);
+    dialogs.ReplyButton(TModalResult::No);
+    dialogs.ReplyFile(chosen);
+    window.FileOpen->trigger();
+    EXPECT_TRUE(window.Test->RunInProgress()) << chosen.value_or("cancelled");
+    EXPECT_TRUE(window.Device->LinkOpen());
+  }
+
+  window.StrGr->SetModified(true);
+  dialogs.ReplyButton(TModalResult::No);
+  dialogs.ReplyFile(kExample);
+  window.FileOpen->trigger();
+  EXPECT_FALSE(window.Test->RunInProgress());
+  EXPECT_FALSE(window.Test->ReadPending());
+  EXPECT_FALSE(window.Device->LinkOpen());
+  EXPECT_TRUE(dialogs.AllRepliesUsed());
+  QTest::qWait(300);  // a stray tick would act on the program just read
+  EXPECT_EQ(window.StrGr->GetCell(3, 1)->Result, LevelX);
+  EXPECT_FALSE(window.StrGr->Modified);
 }
 
 }  // namespace

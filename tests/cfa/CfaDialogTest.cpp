@@ -143,5 +143,88 @@ TEST(CfaSaveDialog, NamesExtensionsAndFailures) {
   }
 }
 
+// The question before replacing a file that is not the program's own.
+struct ReplaceRow {
+  std::string what;
+  std::string chosen;  // relative to the directory; other.cfa exists
+  bool asked;
+  TModalResult answer;  // when asked
+  bool replaced;
+};
+
+TEST(CfaSaveDialog, AsksBeforeReplacingAnotherFile) {
+  const std::vector<ReplaceRow> rows = {
+      {"a new name", "new.cfa", false, TModalResult::None, true},
+      {"another file, Yes", "other.cfa", true, TModalResult::Yes, true},
+      {"another file, No", "other.cfa", true, TModalResult::No, false},
+      {"another file, box closed", "other.cfa", true, TModalResult::None, false},
+      {"typed without extension", "other", true, TModalResult::No, false},
+  };
+  for (const auto &row : rows) {
+    DialogFixture f;
+    WriteBytes(f.dir + "other.cfa", "other\r\n");
+    f.dialogs.ReplyFile(f.dir + row.chosen);
+    if (row.asked) f.dialogs.ReplyButton(row.answer);
+    EXPECT_EQ(f.file.SaveWithDialog(), row.replaced) << row.what;
+    EXPECT_TRUE(f.dialogs.AllRepliesUsed()) << row.what;
+    EXPECT_TRUE(f.dialogs.Unexpected().empty()) << row.what;
+    ASSERT_EQ(f.dialogs.Calls().size(), row.asked ? 2u : 1u) << row.what;
+    if (row.asked) {
+      const auto &question = f.dialogs.Calls()[1];
+      EXPECT_EQ(question.kind, TScriptedDialogs::Kind::MessageDlg);
+      EXPECT_EQ(question.text, "Файл \"other.cfa\" уже существует. Заменить его?");
+      EXPECT_EQ(question.type, TMsgDlgType::Warning);
+      EXPECT_EQ(question.buttons, (std::vector<TMsgDlgBtn>{TMsgDlgBtn::Yes, TMsgDlgBtn::No}));
+      EXPECT_EQ(question.defaultButton, TMsgDlgBtn::No);
+    }
+    const std::string written = f.dir + (row.chosen == "other" ? "other.cfa" : row.chosen);
+    if (row.replaced) {
+      EXPECT_EQ(ReadBytes(written), f.file.ProgramText()) << row.what;
+      EXPECT_FALSE(f.grid.Modified) << row.what;
+    } else {
+      EXPECT_EQ(ReadBytes(f.dir + "other.cfa"), "other\r\n") << row.what;
+      EXPECT_EQ(f.grid.CurrentFile.FullName(), "old.cfa") << row.what;
+      EXPECT_TRUE(f.grid.Modified) << row.what;
+    }
+  }
+}
+
+// The program's own file is the one it was opened from or last saved to, however it is named;
+// saving it again asks nothing. After the program got another name it is a file like any other.
+TEST(CfaSaveDialog, ResavingTheProgramsOwnFileAsksNothing) {
+  DialogFixture f;
+  WriteBytes(f.dir + "Nand.cfa", kProgram);
+  std::filesystem::create_symlink("Nand.cfa", f.dir + "alias.cfa");
+  f.dialogs.ReplyFile(f.dir + "Nand.cfa");
+  ASSERT_TRUE(f.file.OpenWithDialog());
+  for (const char *spelling : {"Nand.cfa", "./Nand.cfa", "alias.cfa", "Nand"}) {
+    f.dialogs.ReplyFile(f.dir + spelling);
+    EXPECT_TRUE(f.file.SaveWithDialog()) << spelling;
+    EXPECT_TRUE(f.dialogs.Unexpected().empty()) << spelling;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(f.dir + "alias.cfa"));
+
+  // Saved under a new name, that name is the own file and the opened one is another.
+  f.dialogs.ReplyFile(f.dir + "copy.cfa");
+  ASSERT_TRUE(f.file.SaveWithDialog());
+  f.dialogs.ReplyFile(f.dir + "copy.cfa");
+  EXPECT_TRUE(f.file.SaveWithDialog());
+  EXPECT_TRUE(f.dialogs.Unexpected().empty());
+  f.dialogs.ClearCalls();
+  f.dialogs.ReplyFile(f.dir + "Nand.cfa");
+  f.dialogs.ReplyButton(TModalResult::Yes);
+  EXPECT_TRUE(f.file.SaveWithDialog());
+  EXPECT_EQ(f.dialogs.Calls().size(), 2u) << "the opened file is no longer the program's own";
+
+  // A new program (New names it without a file) owns no file yet.
+  f.grid.CurrentFile.SetFullName("fresh.cfa");
+  f.dialogs.ClearCalls();
+  f.dialogs.ReplyFile(f.dir + "Nand.cfa");
+  f.dialogs.ReplyButton(TModalResult::No);
+  EXPECT_FALSE(f.file.SaveWithDialog());
+  EXPECT_EQ(f.dialogs.Calls().size(), 2u);
+  EXPECT_EQ(f.grid.CurrentFile.FullName(), "fresh.cfa");
+}
+
 }  // namespace
 }  // namespace vantorel::test
