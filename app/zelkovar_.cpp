@@ -425,7 +425,8 @@ void TZelkovarform::BuildClientArea() {
   StrGr = std::make_unique<TExtStrGr>();
   StrGrView = new TGridView(*StrGr, gridHolder);
   StrGrView->setObjectName(QStringLiteral("StrGr"));
-  GridSlot->addWidget(StrGrView);
+  // The grid never grows past its last row: it keeps to the top, right under the bars.
+  GridSlot->addWidget(StrGrView, 0, Qt::AlignTop);
 
   auto *box = new TConsolBox(Text("Диагностическая информация:"), ClientArea);
   ConsolBox = box;

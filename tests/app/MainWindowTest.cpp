@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -283,6 +284,49 @@ TEST_F(MainWindowTest, GridIsHiddenUntilItHoldsAProgramAndReportsThroughTheWindo
   EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel v0.06       (*)");
   window.StrGr->SetModified(false);
   EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel v0.06      ");
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// Pixels between the lowest bar shown (the menu, when every command bar is hidden) and the top
+// of the grid, once the window has laid itself out.
+int GapUnderTheBars(TZelkovarform &window) {
+  QApplication::processEvents();
+  const auto bottomOf = [&window](const QWidget *bar) {
+    return bar->mapTo(&window, QPoint(0, bar->height())).y();
+  };
+  int barsBottom = bottomOf(window.PMenu);
+  for (const QToolBar *bar :
+       {window.PanelFile, window.PanelEdit, window.PanelRejim, window.PanelTest}) {
+    if (bar->isVisible()) barsBottom = std::max(barsBottom, bottomOf(bar));
+  }
+  return window.StrGrView->mapTo(&window, QPoint(0, 0)).y() - barsBottom;
+}
+
+TEST_F(MainWindowTest, GridSitsRightUnderTheBarsShownOrHidden) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.StrGr->InitProgram(3);  // a short program leaves room below it
+  ASSERT_TRUE(window.StrGrView->isVisible());
+
+  struct Row {
+    const char *view;
+    QAction *item;  // the view command that leads to this state
+  };
+  for (const Row &row : std::vector<Row>{{"all bars", nullptr},
+                                         {"console shown", window.StyleShowConsol},
+                                         {"all hidden", window.StyleHideAll},
+                                         {"edit bar only", window.StyleShowEditPanel},
+                                         {"all shown", window.StyleShowAll}}) {
+    if (row.item) row.item->trigger();
+    const int gap = GapUnderTheBars(window);
+    EXPECT_GE(gap, 0) << row.view;
+    EXPECT_LE(gap, 2) << row.view;
+  }
 }
 
 }  // namespace
