@@ -235,7 +235,8 @@ QString Text(const char *utf8) {
   return QString::fromUtf8(utf8);
 }
 
-// Menu titles at least as wide as the form's menu buttons, so the bar keeps its look.
+// The menu bar's style: titles at least as wide as the form's menu buttons, so the bar keeps its
+// look.
 class TMenuBarStyle : public QProxyStyle {
  public:
   static constexpr int kTitleWidth = 92;
@@ -248,6 +249,14 @@ class TMenuBarStyle : public QProxyStyle {
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_MenuBarItem) result.setWidth(std::max(result.width(), kTitleWidth));
     return result;
+  }
+
+  // A lone Alt does not put the bar in menu mode: the bar would take the grid's keys, and styles
+  // such as Fusion do not show that it has them. F10 and the mouse open the menus.
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
 };
 

@@ -422,6 +422,12 @@ TEST_F(MainWindowTest, MenuActsAsOneMenuBar) {
   EXPECT_TRUE(window.StrGrView->hasFocus());
   EXPECT_EQ(window.StrGr->Col(), col);
   EXPECT_EQ(window.StrGr->Row(), row);
+
+  // A lone Alt (a layout switch gone astray) must not hand the keyboard to the bar, which would
+  // swallow the grid's keys without showing that it has them.
+  QTest::keyPress(window.StrGrView, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(window.StrGrView, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_TRUE(window.StrGrView->hasFocus()) << "after a lone Alt";
 }
 
 }  // namespace
