@@ -25,6 +25,9 @@ TDialogSetInterval::TDialogSetInterval(QWidget *owner)
     button->setAutoDefault(false);
     button->setDefault(false);
   }
+  const std::pair<QWidget *, const char *> names[] = {
+      {Label1, "Label1"}, {Interval, "Interval"}, {BtOk, "BtOk"}, {BtCancel, "BtCancel"}};
+  for (const auto &[control, name] : names) control->setObjectName(QString::fromLatin1(name));
   setTabOrder(Interval, BtOk);
   setTabOrder(BtOk, BtCancel);
   Interval->setFocus();
@@ -32,6 +35,7 @@ TDialogSetInterval::TDialogSetInterval(QWidget *owner)
   new TKeyRouter(Interval, nullptr, [this](unsigned char &key) { IntervalKeyPress(key); });
   connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
   connect(BtCancel, &QPushButton::clicked, this, [this] { BtCancelClick(); });
+  FitLabelsToText();
 }
 
 bool TDialogSetInterval::Execute(int value, int &result) {

@@ -7,14 +7,18 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -146,24 +150,6 @@ const std::vector<TMenuRow> &MenuRows() {
   return rows;
 }
 
-// PMenu: one button per submenu; a row without a menu is a separator.
-struct TMenuButtonRow {
-  Button button;
-  const char *name;
-  Menu menu;
-};
-
-const std::vector<TMenuButtonRow> &MenuButtonRows() {
-  static const std::vector<TMenuButtonRow> rows = {
-      {&Z::PMFile, "PMFile", &Z::Mfile},          {nullptr, "ToolButton5", nullptr},
-      {&Z::PMEdit, "PMEdit", &Z::MEdit},          {&Z::PMRejim, "PMRejim", &Z::MRejim},
-      {&Z::PMTest, "PMTest", &Z::MTest},          {nullptr, "ToolButton1", nullptr},
-      {&Z::PMOptions, "PMOptions", &Z::MOptions}, {&Z::PMStyle, "PMStyle", &Z::MStyle},
-      {nullptr, "ToolButton2", nullptr},          {&Z::PMHelp, "PMHelp", &Z::MHelp},
-  };
-  return rows;
-}
-
 struct TBarRow {
   Bar bar;
   const char *name;
@@ -248,6 +234,31 @@ QIcon ImageIcon(int index) {
 QString Text(const char *utf8) {
   return QString::fromUtf8(utf8);
 }
+
+// The menu bar's style: titles at least as wide as the form's menu buttons, so the bar keeps its
+// look.
+class TMenuBarStyle : public QProxyStyle {
+ public:
+  static constexpr int kTitleWidth = 92;
+
+  // A style of the application's kind, so the bar looks like the rest of the window.
+  TMenuBarStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                         const QWidget *widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_MenuBarItem) result.setWidth(std::max(result.width(), kTitleWidth));
+    return result;
+  }
+
+  // A lone Alt does not put the bar in menu mode: the bar would take the grid's keys, and styles
+  // such as Fusion do not show that it has them. F10 and the mouse open the menus.
+  int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                QStyleHintReturn *returnData) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 
 // The console's frame, keeping its close button at the top right corner.
 class TConsolBox : public QGroupBox {
@@ -343,39 +354,23 @@ void TZelkovarform::BuildMenu() {
 }
 
 void TZelkovarform::BuildMenuBar() {
-  PMenu = new QToolBar(Text("Меню"), this);
+  PMenu = new QMenuBar(this);
   PMenu->setObjectName(QStringLiteral("PMenu"));
-  PMenu->setMovable(false);
-  PMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  // The buttons act as a menu bar: no drop-down arrows beside their captions.
-  PMenu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-  addToolBar(Qt::TopToolBarArea, PMenu);
-  for (const TMenuButtonRow &row : MenuButtonRows()) {
-    if (!row.button) {
-      QAction *separator = PMenu->addSeparator();
-      separator->setObjectName(QString::fromLatin1(row.name));
-      if (QWidget *widget = PMenu->widgetForAction(separator)) widget->setFixedWidth(12);
-      continue;
-    }
-    QMenu *menu = this->*row.menu;
-    auto *button = new QToolButton(PMenu);
-    button->setObjectName(QString::fromLatin1(row.name));
-    button->setText(menu->title());
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setMinimumWidth(92);  // wider where a caption needs it in the fonts at hand
-    button->setFixedHeight(21);
-    button->setEnabled(menu->menuAction()->isEnabled());
-    // Like every bar button it never takes the focus, so the window's own keys work at start.
-    button->setFocusPolicy(Qt::NoFocus);
-    PMenu->addWidget(button);
-    this->*row.button = button;
-  }
+  // In the window, also on desktops that would show a window's menu elsewhere.
+  PMenu->setNativeMenuBar(false);
+  auto *style = new TMenuBarStyle;
+  style->setParent(PMenu);
+  PMenu->setStyle(style);
+  for (const TMenuRow &row : MenuRows()) PMenu->addMenu(this->*row.menu);
+  setMenuBar(PMenu);
+
+  // Qt opens a menu bar by the keyboard on some platforms only; here F10 does it everywhere.
+  auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this,
+          [this] { PMenu->setActiveAction(Mfile->menuAction()); });
 }
 
 void TZelkovarform::BuildCommandBars() {
-  addToolBarBreak(Qt::TopToolBarArea);
   for (const TBarRow &row : kCommandBars) {
     auto *bar = new QToolBar(Text(row.caption), this);
     bar->setObjectName(QString::fromLatin1(row.name));
@@ -425,7 +420,8 @@ void TZelkovarform::BuildClientArea() {
   StrGr = std::make_unique<TExtStrGr>();
   StrGrView = new TGridView(*StrGr, gridHolder);
   StrGrView->setObjectName(QStringLiteral("StrGr"));
-  GridSlot->addWidget(StrGrView);
+  // The grid never grows past its last row: it keeps to the top, right under the bars.
+  GridSlot->addWidget(StrGrView, 0, Qt::AlignTop);
 
   auto *box = new TConsolBox(Text("Диагностическая информация:"), ClientArea);
   ConsolBox = box;

@@ -1,13 +1,14 @@
 #pragma once
 
-// The main window: its menu (shown as the menu tool bar PMenu), the four command bars, the
-// client area for the test-program grid, the diagnostic console and the status bar; the caption
-// rules, Exit, About, the view commands and which commands each mode enables.
+// The main window: its menu bar PMenu, the four command bars, the client area for the
+// test-program grid, the diagnostic console and the status bar; the caption rules, Exit, About,
+// the view commands and which commands each mode enables.
 //
 // Components keep their form names, both as members and as object names, so that tests and the
 // command units find them: the menu item `FileSave` is the QAction named "FileSave", its tool
 // button the QToolButton named "PFileSave". Menu items carry no Qt shortcuts: the keys named in
-// their captions belong to the window's key handlers.
+// their captions belong to the window's key handlers. F10 opens the first menu, from anywhere in
+// the window: it is no key of the grid's nor of its handlers.
 
 #include <QMainWindow>
 #include <functional>
@@ -22,6 +23,7 @@
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QToolBar;
 class QToolButton;
@@ -66,7 +68,7 @@ class TZelkovarform : public QMainWindow {
   std::function<std::optional<TNewFileAnswer>()> NewFileAsker;
   std::function<bool(int value, int &result)> IntervalAsker;
 
-  // --- the menu (its submenus are presented by PMenu) ---
+  // --- the menu (its submenus are the titles of PMenu) ---
   QMenu *Mfile = nullptr, *MEdit = nullptr, *MRejim = nullptr, *MTest = nullptr,
         *MOptions = nullptr, *MStyle = nullptr, *MHelp = nullptr;
   QAction *FileCreate = nullptr, *FileOpen = nullptr, *FileSave = nullptr, *ExitProgram = nullptr;
@@ -83,11 +85,9 @@ class TZelkovarform : public QMainWindow {
           *StyleSizePlus = nullptr, *StyleSizeDefault = nullptr;
   QAction *HelpHelp = nullptr, *HelpAbout = nullptr;
 
-  // --- the control bar's bands ---
-  QToolBar *PMenu = nullptr, *PanelFile = nullptr, *PanelEdit = nullptr, *PanelRejim = nullptr,
-           *PanelTest = nullptr;
-  QToolButton *PMFile = nullptr, *PMEdit = nullptr, *PMRejim = nullptr, *PMTest = nullptr,
-              *PMOptions = nullptr, *PMStyle = nullptr, *PMHelp = nullptr;
+  // --- the menu bar, never hidden, and the command bars under it ---
+  QMenuBar *PMenu = nullptr;
+  QToolBar *PanelFile = nullptr, *PanelEdit = nullptr, *PanelRejim = nullptr, *PanelTest = nullptr;
   QToolButton *PFileCreate = nullptr, *PFileOpen = nullptr, *PFileSave = nullptr;
   QToolButton *PRejimEdit = nullptr, *PRejimTest = nullptr;
   QToolButton *PEditNamePins = nullptr, *PEditInsInfa = nullptr, *PEditDelInfa = nullptr,

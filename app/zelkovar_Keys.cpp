@@ -1,6 +1,7 @@
 // The window's key handlers, the commands that hand a character to the grid, Edit pin names.
 
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <array>
 
 #include "app/zelkovar_.h"
@@ -56,9 +57,10 @@ bool Matches(const THookKey &row, unsigned char key) {
 
 void TZelkovarform::keyPressEvent(QKeyEvent *event) {
   // The window does not preview its controls' keys: its handler runs only while none of them
-  // has the focus (a key a focused control leaves unhandled still arrives here).
+  // has the focus (a key a focused control leaves unhandled still arrives here). The menu bar
+  // is no such control: used by the keyboard while nothing had the focus, it keeps the focus.
   QWidget *focused = focusWidget();
-  if (focused == nullptr || focused == this || !focused->isVisible()) {
+  if (focused == nullptr || focused == this || focused == PMenu || !focused->isVisible()) {
     const TTypedChar typed = TypedCharOf(*event, TChordText::Nothing);
     if (typed.kind == TTypedChar::Kind::Byte) {
       unsigned char key = typed.byte;

@@ -101,6 +101,9 @@ void TExtStrGr::DrawCell(TCanvas &canvas, int col, int row, const TRect &rect,
       background = look.Background;
       canvas.Font().Bold = look.Emphasised;
       canvas.Font().Underline = look.Emphasised;
+      // The cell's own colour replaces the highlight the platform gives the current cell
+      // without focus, so the highlight's text colour must go too.
+      canvas.Font().Color = clWindowText;
       canvas.SetBrushColor(background);
       canvas.FillRect(rect);
     } else {

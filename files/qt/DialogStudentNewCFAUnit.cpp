@@ -58,6 +58,17 @@ TFixedDialog::TFixedDialog(QWidget *owner, int clientWidth, int clientHeight,
   setFixedSize(clientWidth, clientHeight);
 }
 
+void TFixedDialog::FitLabelsToText() {
+  const int margin = childrenRect().left();
+  QSize client = size();
+  for (QLabel *label : findChildren<QLabel *>()) {
+    label->resize(label->size().expandedTo(label->sizeHint()));
+    const QRect place = label->geometry();
+    client = client.expandedTo(QSize(place.right() + 1 + margin, place.bottom() + 1 + margin));
+  }
+  setFixedSize(client);
+}
+
 void TFixedDialog::keyPressEvent(QKeyEvent *event) {
   switch (event->key()) {
     case Qt::Key_Escape:
@@ -203,6 +214,7 @@ TDialogStudentNewCFA::TDialogStudentNewCFA(TDialogs &dialogs, QWidget *owner)
   setFont(TahomaPixels(11));
   BuildControls();
   RouteKeys();
+  FitLabelsToText();
 }
 
 void TDialogStudentNewCFA::BuildControls() {

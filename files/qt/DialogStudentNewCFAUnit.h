@@ -59,6 +59,11 @@ class TFixedDialog : public QDialog {
   TFixedDialog(QWidget *owner, int clientWidth, int clientHeight, const QString &caption);
 
  protected:
+  // Widens every label to its whole text in the font this machine gives it (a form's widths
+  // fit the font it was drawn in, which a machine may lack), and the dialog as far as a label
+  // then needs, keeping the form's left margin on the right. Called once the controls stand.
+  void FitLabelsToText();
+
   void keyPressEvent(QKeyEvent *event) override;
   void showEvent(QShowEvent *event) override;
 };

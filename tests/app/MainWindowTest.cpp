@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -107,7 +110,6 @@ TEST_F(MainWindowTest, CommandsOfStartEditAndTestMode) {
     EXPECT_FALSE(Item(name)->isEnabled()) << name;
   }
   EXPECT_FALSE(window.MOptions->menuAction()->isEnabled());
-  EXPECT_FALSE(window.PMOptions->isEnabled());
 
   window.SetModeCommands(true);
   check("edit", &CommandState::editMode);
@@ -120,13 +122,15 @@ TEST_F(MainWindowTest, CommandsOfStartEditAndTestMode) {
   EXPECT_FALSE(window.RejimTest->isCheckable());
 }
 
-TEST_F(MainWindowTest, MenuItemsHaveNoShortcutsAndMenuButtonsDropTheirSubmenus) {
+TEST_F(MainWindowTest, MenuItemsHaveNoShortcutsAndTheMenuBarHoldsTheSubmenusInOrder) {
   for (QAction *item : window.findChildren<QAction *>()) {
     EXPECT_TRUE(item->shortcut().isEmpty()) << item->objectName().toStdString();
   }
-  EXPECT_EQ(window.PMFile->menu(), window.Mfile);
-  EXPECT_EQ(window.PMHelp->menu(), window.MHelp);
-  EXPECT_EQ(window.PMFile->popupMode(), QToolButton::InstantPopup);
+  std::vector<std::string> titles;
+  for (QAction *title : window.PMenu->actions())
+    titles.push_back(title->objectName().toStdString());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Mfile", "MEdit", "MRejim", "MTest", "MOptions",
+                                              "MStyle", "MHelp"}));
   EXPECT_TRUE(window.Mfile->actions().contains(window.FileSave));
 }
 
@@ -283,6 +287,147 @@ TEST_F(MainWindowTest, GridIsHiddenUntilItHoldsAProgramAndReportsThroughTheWindo
   EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel v0.06       (*)");
   window.StrGr->SetModified(false);
   EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel v0.06      ");
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// Pixels between the lowest bar shown (the menu, when every command bar is hidden) and the top
+// of the grid, once the window has laid itself out.
+int GapUnderTheBars(TZelkovarform &window) {
+  QApplication::processEvents();
+  const auto bottomOf = [&window](const QWidget *bar) {
+    return bar->mapTo(&window, QPoint(0, bar->height())).y();
+  };
+  int barsBottom = bottomOf(window.PMenu);
+  for (const QToolBar *bar :
+       {window.PanelFile, window.PanelEdit, window.PanelRejim, window.PanelTest}) {
+    if (bar->isVisible()) barsBottom = std::max(barsBottom, bottomOf(bar));
+  }
+  return window.StrGrView->mapTo(&window, QPoint(0, 0)).y() - barsBottom;
+}
+
+TEST_F(MainWindowTest, GridSitsRightUnderTheBarsShownOrHidden) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.StrGr->InitProgram(3);  // a short program leaves room below it
+  ASSERT_TRUE(window.StrGrView->isVisible());
+
+  struct Row {
+    const char *view;
+    QAction *item;  // the view command that leads to this state
+  };
+  for (const Row &row : std::vector<Row>{{"all bars", nullptr},
+                                         {"console shown", window.StyleShowConsol},
+                                         {"all hidden", window.StyleHideAll},
+                                         {"edit bar only", window.StyleShowEditPanel},
+                                         {"all shown", window.StyleShowAll}}) {
+    if (row.item) row.item->trigger();
+    const int gap = GapUnderTheBars(window);
+    EXPECT_GE(gap, 0) << row.view;
+    EXPECT_LE(gap, 2) << row.view;
+  }
+}
+
+// The menu open now, if any.
+QMenu *OpenMenu() {
+  return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// Waits (bounded) until `menu` is the one open; nothing open when menu is nullptr.
+::testing::AssertionResult MenuOpens(QMenu *menu) {
+  if (QTest::qWaitFor([menu] { return OpenMenu() == menu; }, 2000)) {
+    return ::testing::AssertionSuccess();
+  }
+  QMenu *open = OpenMenu();
+  return ::testing::AssertionFailure()
+         << "open: " << (open ? open->title().toStdString() : std::string("nothing"))
+         << ", expected: " << (menu ? menu->title().toStdString() : std::string("nothing"));
+}
+
+// A key pressed where the keyboard is: the open menu, else the focused widget, else the window.
+void PressKey(QWidget &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget *target = QApplication::activePopupWidget();
+  if (target == nullptr) target = QApplication::focusWidget();
+  QTest::keyClick(target ? target : &window, key, modifiers);
+}
+
+// Leaves the menus as the user does: Escape closes the open menu, then leaves the bar.
+void LeaveMenusByEscape(QWidget &window) {
+  for (int i = 0; i < 4 && OpenMenu(); ++i) PressKey(window, Qt::Key_Escape);
+  PressKey(window, Qt::Key_Escape);
+}
+
+// The menu acts as one menu bar: an open menu follows the mouse to another title, Left and
+// Right move to the neighbouring menu (past the disabled one), F10 opens the first menu. After
+// the menus, the keyboard is where it was: the window's own keys at start, else the grid.
+TEST_F(MainWindowTest, MenuActsAsOneMenuBar) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QMenuBar *bar = window.menuBar();
+  EXPECT_EQ(bar->objectName().toStdString(), "PMenu");
+  const auto title = [bar](QMenu *menu) {
+    return bar->actionGeometry(menu->menuAction()).center();
+  };
+
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title(window.Mfile));
+  ASSERT_TRUE(MenuOpens(window.Mfile));
+  // While a menu is open it has the mouse, and hands moves over the bar on to the bar.
+  QMenu *open = OpenMenu();
+  const QPoint over = bar->mapToGlobal(title(window.MRejim));
+  QMouseEvent move(QEvent::MouseMove, open->mapFromGlobal(over), over, Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(open, &move);
+  EXPECT_TRUE(MenuOpens(window.MRejim));
+
+  const struct {
+    Qt::Key key;
+    QMenu *then;
+  } steps[] = {{Qt::Key_Right, window.MTest}, {Qt::Key_Right, window.MStyle},
+               {Qt::Key_Left, window.MTest},  {Qt::Key_Left, window.MRejim},
+               {Qt::Key_Left, window.MEdit},  {Qt::Key_Left, window.Mfile}};
+  for (const auto &step : steps) {
+    PressKey(window, step.key);
+    EXPECT_TRUE(MenuOpens(step.then)) << (step.key == Qt::Key_Left ? "Left" : "Right");
+  }
+  LeaveMenusByEscape(window);
+  ASSERT_TRUE(MenuOpens(nullptr));
+  int asked = 0;
+  window.NewFileAsker = [&asked]() -> std::optional<TNewFileAnswer> {
+    ++asked;
+    return std::nullopt;
+  };
+  PressKey(window, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(asked, 1) << "Ctrl+N at start, after the menus";
+
+  PressKey(window, Qt::Key_F10);
+  EXPECT_TRUE(MenuOpens(window.Mfile)) << "F10 at start";
+  LeaveMenusByEscape(window);
+  ASSERT_TRUE(MenuOpens(nullptr));
+
+  window.StrGr->InitProgram(2);
+  window.StrGrView->setFocus();
+  const int col = window.StrGr->Col();
+  const int row = window.StrGr->Row();
+  PressKey(window, Qt::Key_F10);
+  EXPECT_TRUE(MenuOpens(window.Mfile)) << "F10 in the grid";
+  PressKey(window, Qt::Key_Right);
+  EXPECT_TRUE(MenuOpens(window.MEdit));
+  LeaveMenusByEscape(window);
+  ASSERT_TRUE(MenuOpens(nullptr));
+  EXPECT_TRUE(window.StrGrView->hasFocus());
+  EXPECT_EQ(window.StrGr->Col(), col);
+  EXPECT_EQ(window.StrGr->Row(), row);
+
+  // A lone Alt (a layout switch gone astray) must not hand the keyboard to the bar, which would
+  // swallow the grid's keys without showing that it has them.
+  QTest::keyPress(window.StrGrView, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(window.StrGrView, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_TRUE(window.StrGrView->hasFocus()) << "after a lone Alt";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QMenuBar>
 #include <QToolBar>
 #include <cstdio>
 #include <functional>

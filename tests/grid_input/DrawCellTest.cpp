@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -101,6 +102,51 @@ TEST_P(DataCellLook, TextBackgroundAndStyle) {
   EXPECT_EQ(painted.fills.back().rect, CellRect(col, 2));
   EXPECT_EQ(painted.fills.back().brush, c.background);
   EXPECT_TRUE(Codes().empty());
+}
+
+// The contrast ratio of two colours (0x00BBGGRR) by their relative luminance, 1 to 21.
+double ContrastRatio(TColor a, TColor b) {
+  const auto luminance = [](TColor color) {
+    const auto channel = [color](int shift) {
+      const double c = ((color >> shift) & 0xFF) / 255.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(0) + 0.7152 * channel(8) + 0.0722 * channel(16);
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The current cell keeps its colour with and without the grid's focus (the platform's highlight
+// is painted over), so its text must stand out from that colour in both states: a click into
+// the console must not leave white text on a pale cell.
+TEST_P(DataCellLook, CurrentCellTextStaysReadableWithAndWithoutFocus) {
+  const TDataCellCase &c = GetParam();
+  Build("@##", 2);
+  grid.GetCell(2, 2)->Mode = c.mode;
+  TPinsData *cell = grid.GetCell(c.kind == KindConfig ? 2 : 3, 2);
+  if (c.kind == KindStep) {
+    cell->Stimulus = c.stimulus;
+    cell->Expected = c.expected;
+    cell->Result = c.result;
+    cell->PullUp = c.pullUp;
+  }
+  const int col = c.kind == KindConfig ? 2 : 3;
+  grid.SetCurrentCell(col, 2);
+  for (const bool editMode : {true, false}) {
+    grid.SetEditMode(editMode);
+    for (const bool focused : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << (editMode ? "edit" : "test") << " mode, "
+                                        << (focused ? "focused" : "unfocused"));
+      grid.SetFocused(focused);
+      const TPainted painted = Paint(col, 2);
+      ASSERT_TRUE(painted.text);
+      EXPECT_EQ(painted.text->brush, c.background);
+      EXPECT_GE(ContrastRatio(painted.text->font.Color, painted.text->brush), 4.5)
+          << std::hex << "text 0x" << painted.text->font.Color << " on 0x" << painted.text->brush;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
