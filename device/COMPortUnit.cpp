@@ -71,13 +71,31 @@ bool TCOMPort::IsOpen(const std::string &name) {
 }
 
 bool TCOMPort::Open(const std::string &name) {
+  return OpenReaching(name, nullptr) == TDeviceOpen::Opened;
+}
+
+TDeviceOpen TCOMPort::OpenDevice(const std::string &name, const TPortDevice &device) {
+  return OpenReaching(name, &device);
+}
+
+TPortDevice TCOMPort::OpenedDevice(const std::string &name) {
+  if (!IsOpen(name)) return {};
+  const TSerialPort &slot = Slot(PortNumber_);
+  return {slot.DevicePath(), slot.Terminal()};
+}
+
+TDeviceOpen TCOMPort::OpenReaching(const std::string &name, const TPortDevice *expected) {
   Error_ = false;
   if (IsOpen(name)) {
+    if (expected != nullptr && OpenedDevice(name) != *expected) {
+      Error_ = true;
+      return TDeviceOpen::Elsewhere;
+    }
     Report("Попытка открыть уже открытый порт " + name);
     Error_ = true;
-    return true;
+    return TDeviceOpen::Opened;
   }
-  if (Error_) return false;
+  if (Error_) return TDeviceOpen::Failed;
 
   // The port list of this moment says which device COMn is.
   const auto ports = ListSerialPorts();
@@ -86,7 +104,13 @@ bool TCOMPort::Open(const std::string &name) {
   });
   if (port == ports.end()) {
     Error_ = true;
-    return false;
+    return expected == nullptr ? TDeviceOpen::Failed : TDeviceOpen::Elsewhere;
+  }
+  // Looked at before the open, which makes whatever terminal it reaches raw and exclusive.
+  if (expected != nullptr &&
+      (port->Device != expected->Path || TerminalAt(port->Device) != expected->Terminal)) {
+    Error_ = true;
+    return TDeviceOpen::Elsewhere;
   }
   TSerialPort &slot = Slot(PortNumber_);
   if (const auto status = slot.Open(port->Device); !status.Ok()) {
@@ -96,11 +120,17 @@ bool TCOMPort::Open(const std::string &name) {
       Report("Процедура COMPort.Open, порт " + name + ": " + status.Text);
     }
     Error_ = true;
-    return false;
+    return TDeviceOpen::Failed;
+  }
+  // A link changed between the look and the open.
+  if (expected != nullptr && slot.Terminal() != expected->Terminal) {
+    slot.Close();
+    Error_ = true;
+    return TDeviceOpen::Elsewhere;
   }
   Report("Процедура COMPort.Open, порт " + name +
          " открыт. Дескриптор: " + std::to_string(slot.Descriptor()));
-  return true;
+  return TDeviceOpen::Opened;
 }
 
 bool TCOMPort::Configure(const std::string &name) {

@@ -22,6 +22,22 @@
 
 namespace vantorel {
 
+// The device a port name reached: the path the port list gave for the name, and the terminal
+// that path led to.
+struct TPortDevice {
+  std::string Path;
+  TTerminalId Terminal;
+
+  bool operator==(const TPortDevice &) const = default;
+};
+
+// How an open of a port that must reach a given device ended.
+enum class TDeviceOpen {
+  Opened,     // open on that device, also when it was open on it already
+  Failed,     // the name reaches that device, but the device did not open
+  Elsewhere,  // the name reaches another device, or none: nothing was opened
+};
+
 class TCOMPort {
  public:
   using TMessageHandler = std::function<void(const std::string &)>;
@@ -49,6 +65,13 @@ class TCOMPort {
   // A device that does not open gives false with no message, except a device the user has no
   // right to open, which is reported in words that say so.
   bool Open(const std::string &name);
+  // Opens the port as Open does, but only while the name still reaches device (what an earlier
+  // open of it reached: OpenedDevice). Elsewhere sets Error and reports nothing. COMn is the
+  // n-th port of the list of the moment, so a port unplugged or a port sorting before it makes
+  // the name reach another device.
+  TDeviceOpen OpenDevice(const std::string &name, const TPortDevice &device);
+  // The device the named port has open; empty when it is closed.
+  TPortDevice OpenedDevice(const std::string &name);
   // Queue sizes 512/512, line 9600 8N1 keeping every other setting, non-waiting reads and write
   // time-outs of 1000 ms per byte + 1000 ms; true when all four steps succeeded.
   bool Configure(const std::string &name);
@@ -74,6 +97,8 @@ class TCOMPort {
  private:
   void Report(const std::string &text) const;
   TSerialPort &Slot(int number) { return Handles_[number - 1]; }
+  // Open and OpenDevice: expected is the device the name must reach, or nullptr for any.
+  TDeviceOpen OpenReaching(const std::string &name, const TPortDevice *expected);
 
   int PortNumber_ = 0;
   int CurrentHandle_ = 0;

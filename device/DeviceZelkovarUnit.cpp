@@ -94,11 +94,26 @@ TTestModeEntry TDevice::EnterTestMode(const std::string &packageName) {
   return TTestModeEntry::Ready;
 }
 
+bool TDevice::OpenLinkTesterPort() {
+  return Port_->OpenDevice(LinkPort_, LinkDevice_) != TDeviceOpen::Elsewhere;
+}
+
+void TDevice::ReportLinkTesterGone() const {
+  Log("Тестер " + LinkTester_ + " на " + LinkPort_ + " (" + LinkDevice_.Path +
+      ") больше не доступен: порт отключён или ведёт к другому устройству.");
+}
+
 void TDevice::OpenLink() {
-  const TLine *line = SelectedLine();
-  LinkPort_ = line == nullptr ? std::string() : line->PortName;
+  LinkPort_.clear();
+  LinkDevice_ = {};
+  LinkTester_.clear();
+  if (const TLine *line = SelectedLine()) {
+    LinkPort_ = line->PortName;
+    LinkDevice_ = line->PortDevice;
+    LinkTester_ = line->DeviceName;
+  }
   LinkOpen_ = true;
-  if (!LinkPort_.empty()) Port_->Open(LinkPort_);
+  if (!LinkPort_.empty() && !OpenLinkTesterPort()) ReportLinkTesterGone();
 }
 
 void TDevice::CloseLink() {
@@ -145,7 +160,8 @@ void TDevice::Exchange(const std::string &directions, const std::string &levels,
 
 void TDevice::ResetOutputs() {
   if (DeviceName_.empty() || LinkPort_.empty()) return;
-  Port_->Open(LinkPort_);
+  // Inside a link the port is open on the tester already, or the link's open has told.
+  if (!OpenLinkTesterPort() && !LinkOpen_) ReportLinkTesterGone();
   Port_->SendByte(LinkPort_, wire::kReset);
   Port_->CloseCOMPort(LinkPort_);
 }

@@ -17,8 +17,13 @@
 // element p - 1 of the package route names.
 //
 // Links report no errors of their own: a tester that is absent or stops answering shows as a
-// short reply of ReadPins. The port's own messages are dropped during links; only the scan and
-// EnterTestMode's refusals reach the log.
+// short reply of ReadPins. The port's own messages are dropped during links; only the scan,
+// EnterTestMode's refusals and the line saying that the tester is gone reach the log.
+//
+// The connection keeps the device the scan found its tester on for as long as test mode lasts.
+// A port name is only the n-th port of the list of the moment, so a link (or a reset) whose port
+// name no longer reaches that device, the tester unplugged or a port sorting before it, opens
+// nothing: it behaves as a missing tester, and the log says once that the tester is gone.
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +60,8 @@ class TDevice {
   TDevice(const TDevice &) = delete;
   TDevice &operator=(const TDevice &) = delete;
 
-  // The log of scans and of EnterTestMode's refusals (the console's line writer).
+  // The log of scans, of EnterTestMode's refusals and of a tester gone (the console's line
+  // writer).
   void SetLogger(TOnMessage logger);
   // Where tipdevice.ini is read; ends in a directory separator.
   void SetHomeDir(const std::string &homeDir);
@@ -78,7 +84,8 @@ class TDevice {
   // IsReady, then SelectPackage. A refusal is logged in the console's words and returned.
   TTestModeEntry EnterTestMode(const std::string &packageName);
 
-  // Link: opens the selected tester's port (LinkPort) without configuring it again. LinkOpen
+  // Link: opens the selected tester's port (LinkPort) without configuring it again, when the
+  // port still reaches the tester's device; otherwise logs that the tester is gone. LinkOpen
   // becomes true even when the open failed; that shows as a missing reply to ReadPins.
   void OpenLink();
   void CloseLink();
@@ -90,7 +97,9 @@ class TDevice {
   // OpenLink, SendDirections, SendLevels, ReadPins, CloseLink.
   void Exchange(const std::string &directions, const std::string &levels, std::string &reply);
   // When a tester is selected and a link was ever opened: opens LinkPort, sends the reset,
-  // closes it. Beside the link flag: an open link finds its port closed afterwards.
+  // closes it; only to the tester of that link (a port that no longer reaches it gets nothing,
+  // and outside a link the log says that the tester is gone). Beside the link flag: an open link
+  // finds its port closed afterwards.
   void ResetOutputs();
 
   const std::string &DeviceName() const { return DeviceName_; }
@@ -103,11 +112,18 @@ class TDevice {
   TLine *SelectedLine() const;
   const TKorpus *SelectedKorpus() const;
   void Log(const std::string &text) const;
+  // Opens the link's port, but only while it reaches the link's tester; false when it does not.
+  bool OpenLinkTesterPort();
+  void ReportLinkTesterGone() const;
 
   std::unique_ptr<TBase> Base_;
   TCOMPort *Port_;  // the base's port
   std::string DeviceName_;
+  // The tester of the latest link: its port, the device the scan found it on, its name. Kept
+  // until the next link opens (a rescan does not clear them).
   std::string LinkPort_;
+  TPortDevice LinkDevice_;
+  std::string LinkTester_;
   bool LinkOpen_ = false;
   std::string SelectedPackage_;
 };

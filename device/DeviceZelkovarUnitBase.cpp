@@ -121,6 +121,7 @@ void TBase::ProbePort(TLine &line) {
     Report("Порт " + port + " не открывается..");
     return;
   }
+  line.PortDevice = Port_->OpenedDevice(port);
   if (!Port_->Configure(port)) {
     Report("Порт " + port + " не конфигурируется (открыт другой программой?), закрываю порт..");
     Port_->CloseCOMPort(port);

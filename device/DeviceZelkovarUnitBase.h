@@ -37,6 +37,8 @@ class TLine {
   std::string PortName;      // as the system lists it, such as COM1
   std::string DeviceName;    // name the tester gave; empty when no tester was found
   std::string RegistryName;  // the system's device name of the port; statistics only
+  // What the port reached when the scan opened it: the tester's links open nothing else.
+  TPortDevice PortDevice;
   std::vector<std::unique_ptr<TKorpus>> Packages;  // in the order they were read
   std::string LastPackageName;                     // last found by FindPackage
   std::int32_t LastPackageIndex = 0;

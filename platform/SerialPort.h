@@ -8,6 +8,7 @@
 // system's own code and one line of words for a person beside it. Nothing throws.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,19 @@ struct TWriteTimeouts {
 // slave, or a device of the tty class other than /dev/tty, /dev/console and /dev/ptmx.
 bool IsTerminalDeviceNumber(unsigned long deviceNumber);
 
+// Which terminal a path leads to. Hardware is known by its device number, so an adapter on
+// /dev/ttyUSB0 counts as the one found there before. A pseudo-terminal's number goes to the next
+// program that asks for one as soon as it is free, so it is also known by when it was made.
+struct TTerminalId {
+  unsigned long Device = 0;  // the device number (st_rdev); 0 for none
+  long long MadeNs = 0;      // when a pseudo-terminal was made, in ns; 0 for hardware
+
+  bool operator==(const TTerminalId &) const = default;
+};
+
+// The terminal that path (a link is followed) leads to; nothing when it leads to none.
+std::optional<TTerminalId> TerminalAt(const std::string &path);
+
 class TSerialPort {
  public:
   TSerialPort() = default;
@@ -80,6 +94,8 @@ class TSerialPort {
   // The system descriptor, never 0, 1 or 2 while open; -1 when closed.
   int Descriptor() const { return Descriptor_; }
   const std::string &DevicePath() const { return DevicePath_; }
+  // The terminal open through DevicePath(); empty when closed.
+  const TTerminalId &Terminal() const { return Terminal_; }
 
   // The kernel keeps queues of its own size; a request is accepted while the port is open.
   TSerialStatus SetQueueSizes(std::size_t inputBytes, std::size_t outputBytes);
@@ -102,6 +118,7 @@ class TSerialPort {
  private:
   int Descriptor_ = -1;
   std::string DevicePath_;
+  TTerminalId Terminal_;
   TWriteTimeouts WriteTimeouts_;
 };
 

@@ -199,12 +199,28 @@ int QueuedOutput(int descriptor) {
   return queued;
 }
 
+bool IsPseudoTerminalSlave(unsigned long deviceNumber) {
+  return major(deviceNumber) >= 136 && major(deviceNumber) <= 143;  // Unix98
+}
+
+TTerminalId TerminalIdOf(const struct stat &status) {
+  TTerminalId id;
+  id.Device = status.st_rdev;
+  // devpts stamps a pseudo-terminal's change time when it makes the terminal; reading and
+  // writing leave it alone (only a new owner or mode would move it).
+  if (IsPseudoTerminalSlave(status.st_rdev)) {
+    id.MadeNs = static_cast<long long>(status.st_ctim.tv_sec) * 1000000000LL +
+                static_cast<long long>(status.st_ctim.tv_nsec);
+  }
+  return id;
+}
+
 }  // namespace
 
 bool IsTerminalDeviceNumber(unsigned long deviceNumber) {
   const unsigned int majorNumber = major(deviceNumber);
   const unsigned int minorNumber = minor(deviceNumber);
-  if (majorNumber >= 136 && majorNumber <= 143) return true;  // Unix98 pseudo-terminal slaves
+  if (IsPseudoTerminalSlave(deviceNumber)) return true;
   if (majorNumber == 5) return false;  // /dev/tty, /dev/console, /dev/ptmx: aliases, not ports
   std::error_code error;
   const auto subsystem =
@@ -214,6 +230,15 @@ bool IsTerminalDeviceNumber(unsigned long deviceNumber) {
   return !error && subsystem.filename() == "tty";
 }
 
+std::optional<TTerminalId> TerminalAt(const std::string &path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode) ||
+      !IsTerminalDeviceNumber(status.st_rdev)) {
+    return std::nullopt;
+  }
+  return TerminalIdOf(status);
+}
+
 TSerialPort::~TSerialPort() {
   Close();
 }
@@ -221,6 +246,7 @@ TSerialPort::~TSerialPort() {
 TSerialPort::TSerialPort(TSerialPort &&other) noexcept
     : Descriptor_(std::exchange(other.Descriptor_, -1)),
       DevicePath_(std::move(other.DevicePath_)),
+      Terminal_(std::exchange(other.Terminal_, {})),
       WriteTimeouts_(other.WriteTimeouts_) {}
 
 TSerialPort &TSerialPort::operator=(TSerialPort &&other) noexcept {
@@ -228,6 +254,7 @@ TSerialPort &TSerialPort::operator=(TSerialPort &&other) noexcept {
     Close();
     Descriptor_ = std::exchange(other.Descriptor_, -1);
     DevicePath_ = std::move(other.DevicePath_);
+    Terminal_ = std::exchange(other.Terminal_, {});
     WriteTimeouts_ = other.WriteTimeouts_;
   }
   return *this;
@@ -258,6 +285,7 @@ TSerialStatus TSerialPort::Open(const std::string &devicePath) {
     Close();
     return Failure(ENOTTY, "открытие", devicePath);
   }
+  Terminal_ = TerminalIdOf(status);
   // flock as well as TIOCEXCL: root passes TIOCEXCL, but not another program's lock.
   if (RetryOnInterrupt([&] { return flock(Descriptor_, LOCK_EX | LOCK_NB); }) != 0 ||
       ioctl(Descriptor_, TIOCEXCL) != 0) {
@@ -293,6 +321,7 @@ void TSerialPort::Close() {
   ::close(Descriptor_);
   Descriptor_ = -1;
   DevicePath_.clear();
+  Terminal_ = {};
 }
 
 TSerialStatus TSerialPort::SetQueueSizes(std::size_t, std::size_t) {

@@ -3,10 +3,11 @@
 // The system's list of serial ports, named COM1 ... COM20.
 //
 // Order (stable for a given set of devices):
-//   1. the machine's own serial devices, unless VANTOREL_SYSTEM_PORTS=0: USB adapters
-//      (ttyUSB*), ACM modems (ttyACM*) and on-board ttyS* ports that are real UARTs, never the
-//      kernel's console port, all sorted by device name with digit runs compared as numbers
-//      (ttyACM0, ttyS0, ttyS1, ttyUSB0, ttyUSB2, ttyUSB10);
+//   1. the machine's own serial devices, unless VANTOREL_SYSTEM_PORTS=0: every tty that a
+//      hardware driver backs with a device (USB and Bluetooth adapters whatever their drivers
+//      call them, on-chip UARTs), of the on-board ttyS* ports only those that are real UARTs,
+//      never the kernel's console port, all sorted by device name with digit runs compared as
+//      numbers (rfcomm0, ttyACM0, ttyS0, ttyS1, ttyUSB0, ttyUSB2, ttyUSB10, ttyXRUSB0);
 //   2. the virtual testers' ports from the port directory, by link name (PortDirectory.h).
 // The n-th port of that order is COMn; ports past the twentieth get no name and are left out.
 

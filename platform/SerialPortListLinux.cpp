@@ -51,13 +51,13 @@ std::vector<std::string> ListSystemSerialDevices(const TSystemTtyRoots &roots) {
   std::error_code error;
   for (const auto &entry : std::filesystem::directory_iterator(sysClassTty, error)) {
     const std::string name = entry.path().filename().string();
-    const bool adapter = StartsWith(name, "ttyUSB") || StartsWith(name, "ttyACM");
-    const bool onBoard = StartsWith(name, "ttyS");
-    if ((!adapter && !onBoard) || consoles.contains(name)) continue;
-    // Ports without a device behind them are the kernel's own (virtual consoles and the like).
+    if (consoles.contains(name)) continue;
+    // Only a driver of real hardware links its tty to a device; the kernel's own terminals
+    // (virtual consoles, ptmx, /dev/tty) have none. Drivers name their devices as they please
+    // (ttyUSB, ttyACM, ttyCH343USB, ttyXRUSB, rfcomm, ttyAMA ...), so the name decides nothing.
     std::error_code noDevice;
     if (!std::filesystem::exists(entry.path() / "device", noDevice)) continue;
-    if (onBoard && !IsRealUart(entry.path(), roots.Dev + "/" + name)) continue;
+    if (StartsWith(name, "ttyS") && !IsRealUart(entry.path(), roots.Dev + "/" + name)) continue;
     names.push_back(name);
   }
   std::sort(names.begin(), names.end(), PortNameLess);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -347,6 +348,78 @@ TEST_F(COMPortPtyTest, SecondObjectCannotOpenAnOpenPort) {
   EXPECT_TRUE(other.Port.Error());
   Port.CloseCOMPort("COM1");
   EXPECT_TRUE(other.Port.Open("COM1"));
+}
+
+// What a pseudo-terminal made anew at the same number looks like: the same device number, made
+// later. (A real one cannot be had on demand: any program may take the number first.)
+void RemakeTerminal(const std::string &slavePath) {
+  struct stat before {};
+  ASSERT_EQ(stat(slavePath.c_str(), &before), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (struct stat now = before; now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                                 now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the change time did not move";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(chmod(slavePath.c_str(), before.st_mode & 07777), 0);
+    ASSERT_EQ(stat(slavePath.c_str(), &now), 0);
+  }
+}
+
+TEST_F(COMPortPtyTest, OpenDeviceOpensOnlyWhileTheNameReachesThatDevice) {
+  ASSERT_TRUE(Port.Open("COM1"));
+  const TPortDevice device = Port.OpenedDevice("COM1");
+  EXPECT_EQ(device.Path, Link);
+  EXPECT_NE(device.Terminal.Device, 0u);
+  Port.CloseCOMPort("COM1");
+  EXPECT_EQ(Port.OpenedDevice("COM1"), TPortDevice{}) << "closed";
+  Logged.Take();
+
+  EXPECT_EQ(Port.OpenDevice("COM1", device), TDeviceOpen::Opened);
+  EXPECT_FALSE(Port.Error());
+  const int handle = Port.Handle(1);
+  EXPECT_EQ(Port.OpenDevice("COM1", device), TDeviceOpen::Opened);
+  EXPECT_EQ(Logged.Take(),
+            (Lines{Opened("COM1", handle), "Попытка открыть уже открытый порт COM1"}));
+  Port.CloseCOMPort("COM1");
+  Logged.Take();
+
+  // Every way the name stops reaching the device opens nothing and says nothing.
+  auto expectElsewhere = [&](const std::string &name, const std::string &situation) {
+    EXPECT_EQ(Port.OpenDevice(name, device), TDeviceOpen::Elsewhere) << situation;
+    EXPECT_TRUE(Port.Error()) << situation;
+    EXPECT_EQ(Port.Handle(1) + Port.Handle(2), 0) << situation;
+    EXPECT_EQ(Logged.Take(), Lines{}) << situation;
+  };
+  TPty newcomer;
+  const std::string before = Dir.Link("vtester-0", newcomer.SlavePath());
+  expectElsewhere("COM1", "a port sorting before it");
+  EXPECT_EQ(Port.OpenDevice("COM2", device), TDeviceOpen::Opened) << "its new name reaches it";
+  Port.CloseCOMPort("COM2");
+  ASSERT_TRUE(Port.Open("COM1"));
+  const int newcomerHandle = Port.Handle(1);
+  Logged.Take();
+  EXPECT_EQ(Port.OpenDevice("COM1", device), TDeviceOpen::Elsewhere) << "open on another device";
+  EXPECT_EQ(Port.Handle(1), newcomerHandle);
+  EXPECT_EQ(Logged.Take(), Lines{});
+  Port.CloseCOMPort("COM1");
+  ASSERT_EQ(unlink(before.c_str()), 0);
+  Logged.Take();
+
+  ASSERT_EQ(unlink(Link.c_str()), 0);
+  expectElsewhere("COM1", "the link removed");
+  Dir.Link("vtester-1", newcomer.SlavePath());
+  expectElsewhere("COM1", "the link leading to another terminal");
+  ASSERT_EQ(unlink(Link.c_str()), 0);
+  Dir.Link("vtester-1", Pty.SlavePath());
+  RemakeTerminal(Pty.SlavePath());
+  expectElsewhere("COM1", "its terminal made anew");
+
+  // The name reaching the device, and the device not opening, is a plain failure.
+  ASSERT_TRUE(Port.Open("COM1"));
+  const TPortDevice held = Port.OpenedDevice("COM1");
+  TLoggedPort other;
+  EXPECT_EQ(other.Port.OpenDevice("COM1", held), TDeviceOpen::Failed);
+  EXPECT_TRUE(other.Port.Error());
 }
 
 TEST(COMPortDestructionTest, ClosesOpenPortsInNumberOrder) {

@@ -178,23 +178,39 @@ class SystemDevicesTest : public testing::Test {
   TSystemTtyRoots Roots;
 };
 
-TEST_F(SystemDevicesTest, AdaptersAndRealUartsButNeverTheConsole) {
-  Entry("tty0", false);
-  Entry("tty1", false);
-  Entry("ttyS0", true, "4");   // a real UART, but the console
-  Entry("ttyS1", true, "0");   // a placeholder without a UART
-  Entry("ttyS2", true, "4");   // a real UART
-  Entry("ttyS3", false, "4");  // nothing behind it
-  Entry("ttyS4", true, "junk");
-  Entry("ttyUSB10", true);
-  Entry("ttyUSB2", true);
-  Entry("ttyUSB3", false);
-  Entry("ttyACM0", true);
-  Entry("ttyAMA0", true);
-  Entry("ptmx", false);
+TEST_F(SystemDevicesTest, EveryTtyWithADeviceButOnlyRealUartsAndNeverTheConsole) {
+  struct Row {
+    const char *name;
+    bool device;           // the kernel backs it with a device
+    const char *uartType;  // the "type" file, when there is one
+  };
+  const Row rows[] = {
+      {"tty0", false, nullptr},  // virtual consoles
+      {"tty1", false, nullptr},
+      {"ptmx", false, nullptr},
+      {"ttyS0", true, "4"},   // a real UART, but the console
+      {"ttyS1", true, "0"},   // a placeholder without a UART
+      {"ttyS2", true, "4"},   // a real UART
+      {"ttyS3", false, "4"},  // nothing behind it
+      {"ttyS4", true, "junk"},
+      {"ttyUSB10", true, nullptr},
+      {"ttyUSB2", true, nullptr},
+      {"ttyUSB3", false, nullptr},
+      {"ttyACM0", true, nullptr},
+      // Drivers that name their devices their own way.
+      {"ttyCH343USB0", true, nullptr},
+      {"ttyXRUSB0", true, nullptr},
+      {"rfcomm0", true, nullptr},
+      {"rfcomm1", false, nullptr},  // bound to no Bluetooth device yet
+      {"ttyAMA0", true, nullptr},   // an on-chip UART
+      {"ttyAMA1", true, nullptr},   // the same, but the console
+  };
+  std::ofstream(Roots.SysClassTty + "/console/active") << "tty0 ttyS0 ttyAMA1\n";
+  for (const Row &row : rows) Entry(row.name, row.device, row.uartType);
   EXPECT_EQ(
       ListSystemSerialDevices(Roots),
-      (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyS2", "/dev/ttyUSB2", "/dev/ttyUSB10"}));
+      (std::vector<std::string>{"/dev/rfcomm0", "/dev/ttyACM0", "/dev/ttyAMA0", "/dev/ttyCH343USB0",
+                                "/dev/ttyS2", "/dev/ttyUSB2", "/dev/ttyUSB10", "/dev/ttyXRUSB0"}));
 }
 
 TEST_F(SystemDevicesTest, MissingTreeGivesNothing) {

@@ -1,0 +1,74 @@
+// Releasing the tester's outputs: every way out of a test sends the tester its reset, so no chip
+// is left powered by the tester's drivers. Checked in the virtual tester's trace of bytes.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/zelkovar_.h"
+#include "device/DeviceZelkovarUnit.h"
+#include "device/DeviceZelkovarUnitRunner.h"
+#include "grid/ExtStrGrUnit.h"
+#include "platform/Dialogs.h"
+#include "tests/device/VirtualTester.h"
+
+namespace vantorel::test {
+namespace {
+
+constexpr const char *kExample = VANTOREL_SOURCE_DIR "/data/examples/7400-quad-nand.cfa";
+const std::vector<int> kReset = {wire::kReset};
+// The scan's greeting and name request, then one step of a DIP14 (L = 2): 4 + 2 bytes,
+// 3 + 2 bytes, 5.
+constexpr std::size_t kBytesBeforeTheAction = 2 + 7;
+
+struct TResetPath {
+  std::string name;
+  std::function<void(std::unique_ptr<TZelkovarform> &window, TScriptedDialogs &dialogs)> leave;
+};
+
+TEST(ResetOutputs, EveryPathThatLeavesATestSendsTheTesterItsReset) {
+  const std::vector<TResetPath> paths = {
+      {"edit mode", [](auto &window, auto &) { window->RejimEdit->trigger(); }},
+      {"clear results in test mode",
+       [](auto &window, auto &) { window->TestClearResult->trigger(); }},
+      {"closing the window",
+       [](auto &window, auto &dialogs) {
+         dialogs.ReplyButton(TModalResult::No);  // the results are unsaved changes
+         ASSERT_TRUE(window->close());
+         window.reset();
+       }},
+      {"destroying the tester connection",
+       [](auto &window, auto &) {
+         window->Test.reset();  // the runner borrows the connection
+         window->Device.reset();
+       }},
+  };
+  for (const TResetPath &path : paths) {
+    SCOPED_TRACE(path.name);
+    const std::string portDir = UseFreshPortDirectory();
+    TVirtualTester tester(portDir, "t1", ShippedPackageTable());
+    TScriptedDialogs dialogs;
+    auto window = std::make_unique<TZelkovarform>(dialogs);
+    window->HomeDir = std::string(VANTOREL_SOURCE_DIR) + "/data/";
+    window->show();
+    dialogs.ReplyFile(kExample);
+    window->FileOpen->trigger();
+    window->RejimTest->trigger();
+    ASSERT_FALSE(window->StrGr->EditMode) << "no test mode";
+    // One step, so that there is a tester whose outputs were set.
+    window->TestRunOnce->trigger();
+    const std::size_t mark = tester.Received(kBytesBeforeTheAction).size();
+    ASSERT_EQ(mark, kBytesBeforeTheAction);
+
+    path.leave(window, dialogs);
+    EXPECT_EQ(tester.ReceivedSince(mark, kReset.size()), kReset);
+  }
+}
+
+}  // namespace
+}  // namespace vantorel::test
