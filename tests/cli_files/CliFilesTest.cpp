@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -90,6 +92,20 @@ TEST(CliCheck, MessagesSummaryAndExitCodes) {
     EXPECT_EQ(result.code, row.code) << row.what;
     EXPECT_EQ(result.out, row.out) << row.what;
     EXPECT_EQ(result.err.rfind(resolve(row.errStart), 0), 0u) << row.what << ": " << result.err;
+  }
+}
+
+// What is not a regular file is refused at once, as a file that cannot be read: an endless
+// device would fill the memory, and a FIFO without a writer would block for ever.
+TEST(CliCheck, ReadsOnlyRegularFiles) {
+  const std::string dir = MakeTempDir("special");
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "zero.cfa").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir + "fifo.cfa").c_str(), 0600), 0);
+  for (const std::string name : {"zero.cfa", "fifo.cfa"}) {
+    const VerbResult result = RunVerb("check", {dir + name});
+    EXPECT_EQ(result.code, cli::kExitUsage) << name;
+    EXPECT_EQ(result.out, "") << name;
+    EXPECT_EQ(result.err, dir + name + ": не является обычным файлом\n");
   }
 }
 

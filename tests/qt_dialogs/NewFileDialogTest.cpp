@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QClipboard>
 #include <QLabel>
@@ -132,6 +133,14 @@ TEST_F(NewFileDialog, PackageFileThatIsADirectoryCountsAsMissing) {
   TDialogStudentNewCFA dialog(dialogs);
   ASSERT_TRUE(dialog.FillPackageList());
   EXPECT_EQ(Items(dialog), QStringList({"DIP14", "DIP16"}));
+}
+
+TEST_F(NewFileDialog, PackageFileThatIsAFifoIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(TDialogStudentNewCFA::PackageFileName, 0600), 0);
+  TDialogStudentNewCFA dialog(dialogs);
+  EXPECT_FALSE(dialog.FillPackageList());
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Не удается прочитать файл korpusSt.ini: не "
+                                                 "является обычным файлом"});
 }
 
 TEST_F(NewFileDialog, RefillingKeepsOneRowPerEntry) {
