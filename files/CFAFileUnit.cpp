@@ -38,6 +38,25 @@ std::string IdMessage(const TIdMessage &message, int number) {
   return message.before + std::to_string(number) + message.after;
 }
 
+std::string ProgramTooLarge(int pinCount, int lines) {
+  return "Файл CFA. Программа слишком велика (выводов: " + std::to_string(pinCount) +
+         ", строк: " + std::to_string(lines) + "); допускается не более " +
+         std::to_string(kMaxProgramLines) + " строк и " + std::to_string(kMaxProgramCells) +
+         " ячеек (выводы × строки)!";
+}
+
+// The lines a file asks for: the first configuration and the id tags up to the first gap.
+int RequestedLines(TParser &parser) {
+  int ids = 0;
+  while (parser.FindTag("id" + std::to_string(ids + 1))) ++ids;
+  return 1 + ids;
+}
+
+bool WithinBounds(int pinCount, int lines) {
+  return lines <= kMaxProgramLines &&
+         static_cast<int64_t>(pinCount) * lines <= static_cast<int64_t>(kMaxProgramCells);
+}
+
 // First character of an item once spaces and control characters are trimmed; ' ' when none.
 char FirstSignificant(const std::string &item) {
   for (const char c : item) {
@@ -181,6 +200,11 @@ bool TCFAFile::LoadFromText(std::string text) {
     if (static_cast<int32_t>(mask.size()) < pinCount) return false;
   }
   Header.Mask = mask;
+  // A tiny id tag makes a whole step, so the file's size says little about what it asks for.
+  if (const int lines = RequestedLines(parser); !WithinBounds(pinCount, lines)) {
+    ReportFileError(ProgramTooLarge(pinCount, lines));
+    return false;
+  }
 
   TExtStrGr &grid = *Grid;
   grid.InitProgram(pinCount);

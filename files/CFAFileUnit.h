@@ -29,6 +29,13 @@ class TExtStrGr;
 // stay far below it.
 constexpr int32_t kMaxFilePinCount = 1024;
 
+// The largest program a file may ask for, in lines (the first configuration and every id tag)
+// and in cells (pins x lines). Real programs have a few dozen pins and a few hundred steps; a
+// program within both bounds takes some 100 MB in memory and, written, fits in
+// kMaxDataFileBytes.
+constexpr int kMaxProgramLines = 50'000;
+constexpr int kMaxProgramCells = 2'000'000;
+
 // What the last load read from the head, names and confa1 tags (code page 1251 bytes).
 struct THeadStrGr {
   std::string Korpus;

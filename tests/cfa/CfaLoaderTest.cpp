@@ -218,6 +218,43 @@ TEST(CfaLoader, PinCountBoundIsAccepted) {
   EXPECT_EQ(f.grid.PinCount(), kMaxFilePinCount);
 }
 
+// A tiny id tag makes a whole step (its bits list carries over), so a small file can ask for
+// a huge program; one above the bounds is refused before the grid is touched.
+TEST(CfaLoader, ProgramsAboveTheBoundsAreRefused) {
+  struct Row {
+    std::string what;
+    int pins;
+    int lines;  // the first configuration and every id tag
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"one line too many", 1, kMaxProgramLines + 1,
+       "Файл CFA. Программа слишком велика (выводов: 1, строк: 50001); допускается не более "
+       "50000 строк и 2000000 ячеек (выводы × строки)!"},
+      {"cells above the bound", 1000, 2001,
+       "Файл CFA. Программа слишком велика (выводов: 1000, строк: 2001); допускается не более "
+       "50000 строк и 2000000 ячеек (выводы × строки)!"},
+      {"the largest pin count in many tiny tags", kMaxFilePinCount, 20000,
+       "Файл CFA. Программа слишком велика (выводов: 1024, строк: 20000); допускается не более "
+       "50000 строк и 2000000 ячеек (выводы × строки)!"},
+  };
+  for (const Row &row : rows) {
+    std::string zeros;
+    for (int pin = 0; pin < row.pins; ++pin) zeros += pin ? ",0" : "0";
+    std::string text = "<head korpus=\"BIG\" pincount=\"" + std::to_string(row.pins) +
+                       "\">\r\n<confa1 mask=\"" + zeros + "\">\r\n" + Step(1, zeros);
+    for (int id = 2; id < row.lines; ++id) {
+      text += "<id" + std::to_string(id) + " type=\"infa\">\r\n";
+    }
+    CfaFixture f;
+    f.grid.InitProgram(2);
+    const std::string before = f.file.ProgramText();
+    EXPECT_FALSE(f.file.LoadFromText(text)) << row.what;
+    EXPECT_EQ(f.Shown(), std::vector<std::string>{row.message}) << row.what;
+    EXPECT_TRUE(f.file.ProgramText() == before) << row.what << ": the grid was changed";
+  }
+}
+
 TEST(CfaLoader, UnreadableFileShowsTheSystemsWords) {
   CfaFixture f;
   f.grid.InitProgram(2);
