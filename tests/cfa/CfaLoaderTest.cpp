@@ -255,6 +255,58 @@ TEST(CfaLoader, ProgramsAboveTheBoundsAreRefused) {
   }
 }
 
+// However many id tags a file gets refused, one load shows a few boxes and one that counts the
+// rest; OnMessage still gets every message.
+TEST(CfaLoader, RefusedLinesShowAFewBoxesThenACount) {
+  auto refused = [](int id) {
+    return "В теге id" + std::to_string(id) + " неправильное значение параметра type!";
+  };
+  struct Row {
+    std::string what;
+    std::string head;  // kStart, or a head with its own message
+    int refusedTags;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Row> rows = {
+      {"three", kStart, 3, {refused(1), refused(2), refused(3)}},
+      {"four",
+       kStart,
+       4,
+       {refused(1), refused(2), refused(3),
+        "Файл CFA. Отклонено ещё строк: 1; сообщения о них не показаны."}},
+      {"five thousand",
+       kStart,
+       5000,
+       {refused(1), refused(2), refused(3),
+        "Файл CFA. Отклонено ещё строк: 4997; сообщения о них не показаны."}},
+      {"after the head's own message",
+       kHead + kNames + "<confa1 mask=\"1,1,0,0,1\">\r\n",
+       3,
+       {kMaskCount, refused(1), refused(2),
+        "Файл CFA. Отклонено ещё строк: 1; сообщения о них не показаны."}},
+  };
+  for (const Row &row : rows) {
+    std::string text = row.head;
+    for (int id = 1; id <= row.refusedTags; ++id) {
+      text += "<id" + std::to_string(id) + " type=\"step\">\r\n";
+    }
+    text += Step(row.refusedTags + 1, "0,0,1,x");
+    CfaFixture f;
+    std::vector<std::string> handedOn;
+    f.file.OnMessage = [&handedOn](const std::string &message) { handedOn.push_back(message); };
+    EXPECT_TRUE(f.file.LoadFromText(text)) << row.what;
+    EXPECT_EQ(f.Shown(), row.shown) << row.what;
+    ASSERT_EQ(handedOn.size(), row.refusedTags + (row.head == kStart ? 0u : 1u)) << row.what;
+    EXPECT_EQ(handedOn.back(), refused(row.refusedTags)) << row.what;
+    EXPECT_EQ(f.Shape(), "CS") << row.what;
+
+    // The next load counts its boxes afresh.
+    f.dialogs.ClearCalls();
+    EXPECT_FALSE(f.file.LoadFromText(kNames));
+    EXPECT_EQ(f.Shown(), std::vector<std::string>{kNoHead}) << row.what;
+  }
+}
+
 TEST(CfaLoader, UnreadableFileShowsTheSystemsWords) {
   CfaFixture f;
   f.grid.InitProgram(2);

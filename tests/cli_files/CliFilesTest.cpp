@@ -69,6 +69,18 @@ TEST(CliCheck, MessagesSummaryAndExitCodes) {
        "переназначение выводов.\n"
        "package K, 2 pins, 2 steps, 2 configurations, results: yes\n",
        ""},
+      {"every refused line, however many",
+       {"DIR/f.cfa"},
+       "<head korpus=\"K\" pincount=\"1\">\r\n<confa1 mask=\"1\">\r\n<id1 type=\"a\">\r\n"
+       "<id2 type=\"b\">\r\n<id3 type=\"c\">\r\n<id4 type=\"d\">\r\n<id5 type=\"infa\" "
+       "bits=\"1\">\r\n",
+       cli::kExitOk,
+       "В теге id1 неправильное значение параметра type!\n"
+       "В теге id2 неправильное значение параметра type!\n"
+       "В теге id3 неправильное значение параметра type!\n"
+       "В теге id4 неправильное значение параметра type!\n"
+       "package K, 1 pins, 1 steps, 1 configurations, results: no\n",
+       ""},
       {"refused",
        {"DIR/f.cfa"},
        "<confa1 mask=\"1\">\r\n",
