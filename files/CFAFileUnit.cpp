@@ -38,6 +38,11 @@ std::string IdMessage(const TIdMessage &message, int number) {
   return message.before + std::to_string(number) + message.after;
 }
 
+std::string PinCountTooLarge(int32_t pinCount) {
+  return "Файл CFA. В теге заголовка слишком большое значение параметра pincount: " +
+         std::to_string(pinCount) + ", допускается не более " + std::to_string(kMaxPinCount) + "!";
+}
+
 std::string LinesNotShown(int count) {
   return "Файл CFA. Отклонено ещё строк: " + std::to_string(count) +
          "; сообщения о них не показаны.";
@@ -197,9 +202,13 @@ bool TCFAFile::ReadProgram(std::string text) {
   }
   const int32_t pinCount = head->GetInt("pincount");
   Header.Head.PinCount = pinCount;
-  // A negative or huge count would reach the grid as its row count.
-  if (pinCount <= 0 || pinCount > kMaxFilePinCount) {
+  // A negative count would reach the grid as its row count.
+  if (pinCount <= 0) {
     ReportLoadMessage(kNoPinCount);
+    return false;
+  }
+  if (pinCount > kMaxPinCount) {
+    ReportLoadMessage(PinCountTooLarge(pinCount));
     return false;
   }
   head->GetStr("name", Header.Head.Name);

@@ -25,10 +25,6 @@ namespace vantorel {
 class TDialogs;
 class TExtStrGr;
 
-// Largest pin count a file may give; more is refused like a missing pin count. Real packages
-// stay far below it.
-constexpr int32_t kMaxFilePinCount = 1024;
-
 // The largest program a file may ask for, in lines (the first configuration and every id tag)
 // and in cells (pins x lines). Real programs have a few dozen pins and a few hundred steps; a
 // program within both bounds takes some 100 MB in memory and, written, fits in

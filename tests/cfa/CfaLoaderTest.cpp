@@ -49,7 +49,8 @@ TEST(CfaLoader, RefusedFilesLeaveTheGridUntouched) {
        kNoPinCount},
       {"negative pincount", "<head korpus=\"DIP4\" pincount=\"-4\">\r\n" + kConfa1, kNoPinCount},
       {"pincount above the bound", "<head korpus=\"DIP4\" pincount=\"1025\">\r\n" + kConfa1,
-       kNoPinCount},
+       "Файл CFA. В теге заголовка слишком большое значение параметра pincount: 1025, "
+       "допускается не более 1024!"},
       {"pincount overflowing", "<head korpus=\"DIP4\" pincount=\"4294967300\">\r\n" + kConfa1,
        kNoPinCount},
       {"no confa1", kHead + kNames + Step(1, "0,0,1,x"), kNoConfa1},
@@ -211,11 +212,11 @@ TEST(CfaLoader, HeaderNamesAndDescription) {
 TEST(CfaLoader, PinCountBoundIsAccepted) {
   CfaFixture f;
   std::string mask;
-  for (int pin = 0; pin < kMaxFilePinCount; ++pin) mask += pin ? ",0" : "0";
-  const std::string text = "<head korpus=\"BIG\" pincount=\"" + std::to_string(kMaxFilePinCount) +
+  for (int pin = 0; pin < kMaxPinCount; ++pin) mask += pin ? ",0" : "0";
+  const std::string text = "<head korpus=\"BIG\" pincount=\"" + std::to_string(kMaxPinCount) +
                            "\">\r\n<confa1 mask=\"" + mask + "\">\r\n";
   EXPECT_TRUE(f.file.LoadFromText(text));
-  EXPECT_EQ(f.grid.PinCount(), kMaxFilePinCount);
+  EXPECT_EQ(f.grid.PinCount(), kMaxPinCount);
 }
 
 // A tiny id tag makes a whole step (its bits list carries over), so a small file can ask for
@@ -234,7 +235,7 @@ TEST(CfaLoader, ProgramsAboveTheBoundsAreRefused) {
       {"cells above the bound", 1000, 2001,
        "Файл CFA. Программа слишком велика (выводов: 1000, строк: 2001); допускается не более "
        "50000 строк и 2000000 ячеек (выводы × строки)!"},
-      {"the largest pin count in many tiny tags", kMaxFilePinCount, 20000,
+      {"the largest pin count in many tiny tags", kMaxPinCount, 20000,
        "Файл CFA. Программа слишком велика (выводов: 1024, строк: 20000); допускается не более "
        "50000 строк и 2000000 ячеек (выводы × строки)!"},
   };

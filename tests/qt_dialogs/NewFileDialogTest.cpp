@@ -10,6 +10,7 @@
 #include <map>
 
 #include "files/qt/DialogStudentNewCFAUnit.h"
+#include "grid/ExtStrGrUnit.h"
 #include "tests/qt_dialogs/DialogTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -109,8 +110,12 @@ TEST_F(NewFileDialog, PackageFileIsReadLineByLine) {
       {"Q=a=b", {"Q"}, {"a=b"}, {14}},
       {"W= +24", {"W"}, {" +24"}, {24}},
       {"\xCA\xEE\xF0\xEF\xF3\xF1=20", {QString::fromUtf8("Корпус")}, {"20"}, {20}},
-      // A count that builds no pins, or overflows, is not a pin count.
+      // A count that builds no pins, or more than a program may have, is not a pin count.
       {"Z=0\nN=-5\nH=99999999999", {"Z", "N", "H"}, {"0", "-5", "99999999999"}, {14, 14, 14}},
+      {"B=1024\nC=1025\nD=2147483647",
+       {"B", "C", "D"},
+       {"1024", "1025", "2147483647"},
+       {kMaxPinCount, 14, 14}},
       {"", {}, {}, {}},
   };
   for (const Row &row : rows) {
