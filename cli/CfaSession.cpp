@@ -5,33 +5,17 @@
 #include "platform/Dialogs.h"
 
 namespace vantorel::cli {
-namespace {
-
-// Message boxes become lines; nothing here asks the user anything.
-class TPrintingDialogs : public TDialogs {
- public:
-  explicit TPrintingDialogs(std::ostream &out) : out_(out) {}
-  TModalResult MessageDlg(const std::string &text, TMsgDlgType, const std::vector<TMsgDlgBtn> &,
-                          TMsgDlgBtn) override {
-    out_ << text << '\n';
-    return TModalResult::Cancel;
-  }
-  void ShowMessage(const std::string &text) override { out_ << text << '\n'; }
-  std::optional<std::string> OpenFileName(const TFileDialogRequest &) override { return {}; }
-  std::optional<std::string> SaveFileName(const TFileDialogRequest &) override { return {}; }
-
- private:
-  std::ostream &out_;
-};
-
-}  // namespace
 
 int LoadProgramForCli(const std::string &path, TExtStrGr &grid, std::ostream &out,
                       std::ostream &err) {
-  TPrintingDialogs dialogs(out);
+  // Every message is printed, also those past the few a window shows in boxes; the boxes
+  // themselves are only recorded.
+  TScriptedDialogs dialogs;
   TCFAFile file(dialogs);
   file.Grid = &grid;
-  grid.OnMessage = [&out](const std::string &text) { out << text << '\n'; };
+  const auto print = [&out](const std::string &text) { out << text << '\n'; };
+  file.OnMessage = print;
+  grid.OnMessage = print;
   // A file that cannot be read is a usage error: its message goes to err, not among the
   // loader's messages.
   std::string error;

@@ -44,6 +44,35 @@ std::string IdMessage(const TIdMessage &message, int number) {
   return message.before + std::to_string(number) + message.after;
 }
 
+std::string PinCountTooLarge(int32_t pinCount) {
+  return "Файл CFA. В теге заголовка слишком большое значение параметра pincount: " +
+         std::to_string(pinCount) + ", допускается не более " + std::to_string(kMaxPinCount) + "!";
+}
+
+std::string LinesNotShown(int count) {
+  return "Файл CFA. Отклонено ещё строк: " + std::to_string(count) +
+         "; сообщения о них не показаны.";
+}
+
+std::string ProgramTooLarge(int pinCount, int lines) {
+  return "Файл CFA. Программа слишком велика (выводов: " + std::to_string(pinCount) +
+         ", строк: " + std::to_string(lines) + "); допускается не более " +
+         std::to_string(kMaxProgramLines) + " строк и " + std::to_string(kMaxProgramCells) +
+         " ячеек (выводы × строки)!";
+}
+
+// The lines a file asks for: the first configuration and the id tags up to the first gap.
+int RequestedLines(TParser &parser) {
+  int ids = 0;
+  while (parser.FindTag("id" + std::to_string(ids + 1))) ++ids;
+  return 1 + ids;
+}
+
+bool WithinBounds(int pinCount, int lines) {
+  return lines <= kMaxProgramLines &&
+         static_cast<int64_t>(pinCount) * lines <= static_cast<int64_t>(kMaxProgramCells);
+}
+
 // First character of an item once spaces and control characters are trimmed; ' ' when none.
 char FirstSignificant(const std::string &item) {
   for (const char c : item) {
@@ -132,6 +161,16 @@ void TCFAFile::ReportFileError(const std::string &text) {
   if (OnMessage) OnMessage(text);
 }
 
+void TCFAFile::ReportLoadMessage(const std::string &text) {
+  if (loadBoxesShown_ < kMaxLoadMessageBoxes) {
+    ++loadBoxesShown_;
+    ReportFileError(text);
+    return;
+  }
+  ++loadLinesNotShown_;
+  if (OnMessage) OnMessage(text);
+}
+
 bool TCFAFile::LoadFromFile(const std::string &path) {
   std::string error;
   auto text = ReadTextFileCrLf(path, error);
@@ -146,24 +185,36 @@ bool TCFAFile::LoadFromFile(const std::string &path) {
 
 bool TCFAFile::LoadFromText(std::string text) {
   if (!Grid) return false;
+  loadBoxesShown_ = 0;
+  loadLinesNotShown_ = 0;
+  const bool loaded = ReadProgram(std::move(text));
+  if (loadLinesNotShown_ > 0) dialogs_.ShowMessage(LinesNotShown(loadLinesNotShown_));
+  return loaded;
+}
+
+bool TCFAFile::ReadProgram(std::string text) {
   TParser parser;
   parser.SetText(std::move(text));
 
   TParserTeg *head = parser.FindTag("head");
   if (!head) {
-    ReportFileError(kNoHead);
+    ReportLoadMessage(kNoHead);
     return false;
   }
   head->GetStr("korpus", Header.Head.Korpus);
   if (Header.Head.Korpus.empty()) {
-    ReportFileError(kNoKorpus);
+    ReportLoadMessage(kNoKorpus);
     return false;
   }
   const int32_t pinCount = head->GetInt("pincount");
   Header.Head.PinCount = pinCount;
-  // A negative or huge count would reach the grid as its row count.
-  if (pinCount <= 0 || pinCount > kMaxFilePinCount) {
-    ReportFileError(kNoPinCount);
+  // A negative count would reach the grid as its row count.
+  if (pinCount <= 0) {
+    ReportLoadMessage(kNoPinCount);
+    return false;
+  }
+  if (pinCount > kMaxPinCount) {
+    ReportLoadMessage(PinCountTooLarge(pinCount));
     return false;
   }
   head->GetStr("name", Header.Head.Name);
@@ -173,20 +224,25 @@ bool TCFAFile::LoadFromText(std::string text) {
 
   TParserTeg *confa1 = parser.FindTag("confa1");
   if (!confa1) {
-    ReportFileError(kNoConfa1);
+    ReportLoadMessage(kNoConfa1);
     return false;
   }
   massivinteger mask;
   confa1->GetIntList("mask", mask);
   if (mask.empty()) {
-    ReportFileError(kNoMask);
+    ReportLoadMessage(kNoMask);
     return false;
   }
   if (static_cast<int32_t>(mask.size()) != pinCount) {
-    ReportFileError(kMaskCount);
+    ReportLoadMessage(kMaskCount);
     if (static_cast<int32_t>(mask.size()) < pinCount) return false;
   }
   Header.Mask = mask;
+  // A tiny id tag makes a whole step, so the file's size says little about what it asks for.
+  if (const int lines = RequestedLines(parser); !WithinBounds(pinCount, lines)) {
+    ReportLoadMessage(ProgramTooLarge(pinCount, lines));
+    return false;
+  }
 
   TExtStrGr &grid = *Grid;
   grid.InitProgram(pinCount);
@@ -227,7 +283,7 @@ void TCFAFile::ReadIdTags(TParser &parser, massivinteger mask) {
     if (!tag) break;
     tag->GetStr("type", type);
     if (type.empty()) {
-      ReportFileError(IdMessage(kNoType, number));
+      ReportLoadMessage(IdMessage(kNoType, number));
       continue;
     }
     type = LowerAscii(std::move(type));
@@ -238,7 +294,7 @@ void TCFAFile::ReadIdTags(TParser &parser, massivinteger mask) {
       tag->GetStrList("test", test);
       tag->GetStrList("resistors", resistors);
       if (static_cast<int>(bits.size()) != pinCount) {
-        ReportFileError(IdMessage(kBitsCount, number));
+        ReportLoadMessage(IdMessage(kBitsCount, number));
         continue;
       }
       // The trailing empty step is filled; a new one takes its place at the end.
@@ -260,13 +316,13 @@ void TCFAFile::ReadIdTags(TParser &parser, massivinteger mask) {
       }
     } else if (type == "confa") {
       if (lastWasConfig) {
-        ReportFileError(IdMessage(kTwoConfigs, number));
+        ReportLoadMessage(IdMessage(kTwoConfigs, number));
         continue;
       }
       lastWasConfig = true;
       tag->GetIntList("mask", mask);
       if (static_cast<int>(mask.size()) != pinCount) {
-        ReportFileError(IdMessage(kIdMaskCount, number));
+        ReportLoadMessage(IdMessage(kIdMaskCount, number));
         continue;
       }
       if (!grid.InsertLine(KindConfig, grid.ColCount() - 2, false)) continue;
@@ -279,7 +335,7 @@ void TCFAFile::ReadIdTags(TParser &parser, massivinteger mask) {
         }
       }
     } else {
-      ReportFileError(IdMessage(kBadType, number));
+      ReportLoadMessage(IdMessage(kBadType, number));
     }
   }
 }

@@ -25,9 +25,16 @@ namespace vantorel {
 class TDialogs;
 class TExtStrGr;
 
-// Largest pin count a file may give; more is refused like a missing pin count. Real packages
-// stay far below it.
-constexpr int32_t kMaxFilePinCount = 1024;
+// The largest program a file may ask for, in lines (the first configuration and every id tag)
+// and in cells (pins x lines). Real programs have a few dozen pins and a few hundred steps; a
+// program within both bounds takes some 100 MB in memory and, written, fits in
+// kMaxDataFileBytes.
+constexpr int kMaxProgramLines = 50'000;
+constexpr int kMaxProgramCells = 2'000'000;
+
+// Message boxes one load shows; the lines refused after them are counted in one more box, so
+// a file of thousands of bad tags does not ask for thousands of clicks.
+constexpr int kMaxLoadMessageBoxes = 3;
 
 // What the last load read from the head, names and confa1 tags (code page 1251 bytes).
 struct THeadStrGr {
@@ -46,15 +53,18 @@ class TCFAFile {
   // Message boxes and file dialogs go through dialogs, which must outlive this object.
   explicit TCFAFile(TDialogs &dialogs);
 
-  std::function<void(const std::string &text)> OnMessage;  // each load error, after its box
-  TExtStrGr *Grid = nullptr;                               // not owned
+  // Each load error, after its box; also those past the boxes a load shows.
+  std::function<void(const std::string &text)> OnMessage;
+  TExtStrGr *Grid = nullptr;  // not owned
   TStructStrGr Header;
   std::string InitialDir;  // where both dialogs start
 
   // Reads the file at path into Grid, replacing its program. True once the grid was rebuilt,
   // even when id tags were refused with messages; false when the file was refused before
-  // (messages 1-6) or could not be read (its system error in a box, FileError() set); the grid
-  // is then untouched. Leaves CurrentFile and Modified to the caller.
+  // (messages 1-6, or a program above the bounds) or could not be read (its system error in a
+  // box, FileError() set); the grid is then untouched. The first kMaxLoadMessageBoxes messages
+  // are shown in boxes, then one box counts the refused lines not shown. Leaves CurrentFile and
+  // Modified to the caller.
   bool LoadFromFile(const std::string &path);
   // The same for file bytes already read (lines joined with CR LF).
   bool LoadFromText(std::string text);
@@ -84,8 +94,13 @@ class TCFAFile {
   const std::string &FileError() const { return fileError_; }
 
  private:
+  // LoadFromText without its count of boxes.
+  bool ReadProgram(std::string text);
   // The id loop: every test step and pin configuration after the first configuration.
   void ReadIdTags(TParser &parser, massivinteger mask);
+  // A message of the load: in a box while the load has boxes left, else only counted (every
+  // message past the boxes is about one refused id tag); then to OnMessage.
+  void ReportLoadMessage(const std::string &text);
   // The path the user chose, with the case that CurrentFile's lowered name has lost.
   std::string ChosenPath(std::string_view chosen) const;
   // The file the program was opened from or last saved to, while CurrentFile still names it;
@@ -97,6 +112,8 @@ class TCFAFile {
 
   TDialogs &dialogs_;
   std::string fileError_;
+  int loadBoxesShown_ = 0;
+  int loadLinesNotShown_ = 0;
   // The case-true path of the last file opened or saved, to propose it again and to know it
   // as the program's own.
   std::string realPath_;

@@ -1,9 +1,6 @@
 #include "files/ParseUnit.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace vantorel {
@@ -178,29 +175,6 @@ std::string JoinLinesCrLf(std::string_view raw) {
     out += "\r\n";
   }
   return out;
-}
-
-std::optional<std::string> ReadTextFileCrLf(const std::string &path, std::string &error) {
-  struct TCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, TCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::string raw;
-  char buffer[65536];
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-    raw.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  if (std::ferror(file.get())) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
-  return JoinLinesCrLf(raw);
 }
 
 // --- TParserTeg ---

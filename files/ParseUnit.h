@@ -31,8 +31,16 @@ std::optional<int32_t> ParseWholeNumber(std::string_view text);
 // after every line, the last one included. An empty input stays empty.
 std::string JoinLinesCrLf(std::string_view raw);
 
-// Reads a whole file as JoinLinesCrLf would give it. Nothing when it cannot be opened or read;
-// error then holds the system's words (strerror).
+// Largest data file read (a test program, a package table or list): far above any real one,
+// and above every program the test files' own bounds admit.
+constexpr std::size_t kMaxDataFileBytes = 16 << 20;
+
+// Reads a whole file as JoinLinesCrLf would give it. Only a regular file is read (a link to one
+// is followed), and only when it holds at most kMaxDataFileBytes bytes; one whose size or time
+// of change differs after the read from before it was being rewritten and is refused. Nothing
+// when the file is refused or cannot be opened or read; error then says why: the system's
+// words (strerror), or "не является обычным файлом", "файл слишком велик: N байт, допускается
+// не более M" or "файл изменился во время чтения".
 std::optional<std::string> ReadTextFileCrLf(const std::string &path, std::string &error);
 
 class TParser;

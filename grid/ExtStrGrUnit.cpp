@@ -124,8 +124,9 @@ TStrGrLine *TExtStrGr::LineAt(int col) const {
 }
 
 void TExtStrGr::InitProgram(int pinCount) {
-  // A program without pins has no rows to hold; the old program stays.
-  if (pinCount < 1) {
+  // A program without pins has no rows to hold, and a count above kMaxPinCount is no package
+  // (near the integer range it would not even fit in memory); the old program stays.
+  if (pinCount < 1 || pinCount > kMaxPinCount) {
     ReportGridError(1);
     return;
   }

@@ -59,6 +59,10 @@ constexpr TColor clPaleRed = 0xDDDDFF;
 // Longest pin name, in characters.
 constexpr int kMaxPinNameLength = 12;
 
+// Most pins a program may have, whether a file or the package list gives the count. Real
+// packages stay far below it; a count near the integer range would not fit in memory.
+constexpr int kMaxPinCount = 1024;
+
 // One pin's cell of a line. In a step only the levels are used (the mode comes from the step's
 // configuration); in a configuration only Mode.
 struct TPinsData {
@@ -143,7 +147,8 @@ class TExtStrGr : public TDrawGrid {
   // --- program (model) ---
   // Throws away the old program and builds an empty one of pinCount pins: configuration (all
   // ModeIn) in column 2, step 1 in column 3, names "pin 1" ... ; then shows the grid, enters
-  // edit mode, clears Modified, makes (2, 1) current and reapplies the cell size.
+  // edit mode, clears Modified, makes (2, 1) current and reapplies the cell size. A count
+  // outside 1 ... kMaxPinCount reports error 1 and keeps the old program.
   void InitProgram(int pinCount);
   // The line of column col; error 1 and nullptr when col is not in 2 ... ColCount-1.
   TStrGrLine *GetLine(int col);

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "files/ParseUnit.h"
+#include "grid/ExtStrGrUnit.h"
 #include "platform/System.h"
 
 namespace vantorel {
@@ -157,7 +158,7 @@ std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text) {
 
 int PackagePinCount(const std::string &value) {
   const auto count = WholeNumber(value);
-  return count && *count >= 1 ? *count : 14;
+  return count && *count >= 1 && *count <= kMaxPinCount ? *count : 14;
 }
 
 // ---------------------------------------------------------------------------------------------

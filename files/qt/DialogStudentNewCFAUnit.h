@@ -96,7 +96,7 @@ struct TPackageEntry {
 std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text);
 
 // The pin count an entry's value gives: the value as a whole number, or 14 when it is not one.
-// A count below 1 would build a program without pins, so it gives 14 as well.
+// A count below 1 or above kMaxPinCount builds no program, so it gives 14 as well.
 int PackagePinCount(const std::string &value);
 
 // What the user confirmed in the new-file dialog.

@@ -66,6 +66,17 @@ struct FailedOpenRow {
   std::vector<std::string> shown;
 };
 
+// One step of one pin, and as many id tags after it as the program may have lines in all.
+std::string OneLineTooMany() {
+  std::string text =
+      "<head korpus=\"K\" pincount=\"1\">\r\n<confa1 mask=\"0\">\r\n"
+      "<id1 type=\"infa\" bits=\"0\">\r\n";
+  for (int id = 2; id <= kMaxProgramLines; ++id) {
+    text += "<id" + std::to_string(id) + " type=\"infa\">\r\n";
+  }
+  return text;
+}
+
 TEST(CfaOpenDialog, FailedOpenChangesNothing) {
   const std::vector<FailedOpenRow> rows = {
       {"cancelled", std::nullopt, "", {}},
@@ -75,6 +86,11 @@ TEST(CfaOpenDialog, FailedOpenChangesNothing) {
        "bad.cfa",
        "<names caption=\"a\">\r\n",
        {"Файл CFA. Не найден тег заголовка!"}},
+      {"a program above the bounds",
+       "big.cfa",
+       OneLineTooMany(),
+       {"Файл CFA. Программа слишком велика (выводов: 1, строк: 50001); допускается не более "
+        "50000 строк и 2000000 ячеек (выводы × строки)!"}},
   };
   for (const auto &row : rows) {
     DialogFixture f;

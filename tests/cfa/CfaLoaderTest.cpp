@@ -49,7 +49,8 @@ TEST(CfaLoader, RefusedFilesLeaveTheGridUntouched) {
        kNoPinCount},
       {"negative pincount", "<head korpus=\"DIP4\" pincount=\"-4\">\r\n" + kConfa1, kNoPinCount},
       {"pincount above the bound", "<head korpus=\"DIP4\" pincount=\"1025\">\r\n" + kConfa1,
-       kNoPinCount},
+       "Файл CFA. В теге заголовка слишком большое значение параметра pincount: 1025, "
+       "допускается не более 1024!"},
       {"pincount overflowing", "<head korpus=\"DIP4\" pincount=\"4294967300\">\r\n" + kConfa1,
        kNoPinCount},
       {"no confa1", kHead + kNames + Step(1, "0,0,1,x"), kNoConfa1},
@@ -211,11 +212,100 @@ TEST(CfaLoader, HeaderNamesAndDescription) {
 TEST(CfaLoader, PinCountBoundIsAccepted) {
   CfaFixture f;
   std::string mask;
-  for (int pin = 0; pin < kMaxFilePinCount; ++pin) mask += pin ? ",0" : "0";
-  const std::string text = "<head korpus=\"BIG\" pincount=\"" + std::to_string(kMaxFilePinCount) +
+  for (int pin = 0; pin < kMaxPinCount; ++pin) mask += pin ? ",0" : "0";
+  const std::string text = "<head korpus=\"BIG\" pincount=\"" + std::to_string(kMaxPinCount) +
                            "\">\r\n<confa1 mask=\"" + mask + "\">\r\n";
   EXPECT_TRUE(f.file.LoadFromText(text));
-  EXPECT_EQ(f.grid.PinCount(), kMaxFilePinCount);
+  EXPECT_EQ(f.grid.PinCount(), kMaxPinCount);
+}
+
+// A tiny id tag makes a whole step (its bits list carries over), so a small file can ask for
+// a huge program; one above the bounds is refused before the grid is touched.
+TEST(CfaLoader, ProgramsAboveTheBoundsAreRefused) {
+  struct Row {
+    std::string what;
+    int pins;
+    int lines;  // the first configuration and every id tag
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {"one line too many", 1, kMaxProgramLines + 1,
+       "Файл CFA. Программа слишком велика (выводов: 1, строк: 50001); допускается не более "
+       "50000 строк и 2000000 ячеек (выводы × строки)!"},
+      {"cells above the bound", 1000, 2001,
+       "Файл CFA. Программа слишком велика (выводов: 1000, строк: 2001); допускается не более "
+       "50000 строк и 2000000 ячеек (выводы × строки)!"},
+      {"the largest pin count in many tiny tags", kMaxPinCount, 20000,
+       "Файл CFA. Программа слишком велика (выводов: 1024, строк: 20000); допускается не более "
+       "50000 строк и 2000000 ячеек (выводы × строки)!"},
+  };
+  for (const Row &row : rows) {
+    std::string zeros;
+    for (int pin = 0; pin < row.pins; ++pin) zeros += pin ? ",0" : "0";
+    std::string text = "<head korpus=\"BIG\" pincount=\"" + std::to_string(row.pins) +
+                       "\">\r\n<confa1 mask=\"" + zeros + "\">\r\n" + Step(1, zeros);
+    for (int id = 2; id < row.lines; ++id) {
+      text += "<id" + std::to_string(id) + " type=\"infa\">\r\n";
+    }
+    CfaFixture f;
+    f.grid.InitProgram(2);
+    const std::string before = f.file.ProgramText();
+    EXPECT_FALSE(f.file.LoadFromText(text)) << row.what;
+    EXPECT_EQ(f.Shown(), std::vector<std::string>{row.message}) << row.what;
+    EXPECT_TRUE(f.file.ProgramText() == before) << row.what << ": the grid was changed";
+  }
+}
+
+// However many id tags a file gets refused, one load shows a few boxes and one that counts the
+// rest; OnMessage still gets every message.
+TEST(CfaLoader, RefusedLinesShowAFewBoxesThenACount) {
+  auto refused = [](int id) {
+    return "В теге id" + std::to_string(id) + " неправильное значение параметра type!";
+  };
+  struct Row {
+    std::string what;
+    std::string head;  // kStart, or a head with its own message
+    int refusedTags;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Row> rows = {
+      {"three", kStart, 3, {refused(1), refused(2), refused(3)}},
+      {"four",
+       kStart,
+       4,
+       {refused(1), refused(2), refused(3),
+        "Файл CFA. Отклонено ещё строк: 1; сообщения о них не показаны."}},
+      {"five thousand",
+       kStart,
+       5000,
+       {refused(1), refused(2), refused(3),
+        "Файл CFA. Отклонено ещё строк: 4997; сообщения о них не показаны."}},
+      {"after the head's own message",
+       kHead + kNames + "<confa1 mask=\"1,1,0,0,1\">\r\n",
+       3,
+       {kMaskCount, refused(1), refused(2),
+        "Файл CFA. Отклонено ещё строк: 1; сообщения о них не показаны."}},
+  };
+  for (const Row &row : rows) {
+    std::string text = row.head;
+    for (int id = 1; id <= row.refusedTags; ++id) {
+      text += "<id" + std::to_string(id) + " type=\"step\">\r\n";
+    }
+    text += Step(row.refusedTags + 1, "0,0,1,x");
+    CfaFixture f;
+    std::vector<std::string> handedOn;
+    f.file.OnMessage = [&handedOn](const std::string &message) { handedOn.push_back(message); };
+    EXPECT_TRUE(f.file.LoadFromText(text)) << row.what;
+    EXPECT_EQ(f.Shown(), row.shown) << row.what;
+    ASSERT_EQ(handedOn.size(), row.refusedTags + (row.head == kStart ? 0u : 1u)) << row.what;
+    EXPECT_EQ(handedOn.back(), refused(row.refusedTags)) << row.what;
+    EXPECT_EQ(f.Shape(), "CS") << row.what;
+
+    // The next load counts its boxes afresh.
+    f.dialogs.ClearCalls();
+    EXPECT_FALSE(f.file.LoadFromText(kNames));
+    EXPECT_EQ(f.Shown(), std::vector<std::string>{kNoHead}) << row.what;
+  }
 }
 
 TEST(CfaLoader, UnreadableFileShowsTheSystemsWords) {

@@ -121,10 +121,13 @@ TEST_P(CfaRoundTrip, EveryFieldReadsBack) {
   EXPECT_EQ(loaded.file.ProgramText(), ReadBytes(path));
 }
 
-// 250 lines reach id250: every line past id99 must come back too.
+// 250 lines reach id250: every line past id99 must come back too. The last case is as large as
+// a file may ask for, in lines and in cells: a program that big is saved and opened again.
 INSTANTIATE_TEST_SUITE_P(Sizes, CfaRoundTrip,
                          testing::Values(RoundTripCase{1, 1}, RoundTripCase{4, 12},
-                                         RoundTripCase{14, 99}, RoundTripCase{20, 250}));
+                                         RoundTripCase{14, 99}, RoundTripCase{20, 250},
+                                         RoundTripCase{kMaxProgramCells / kMaxProgramLines,
+                                                       kMaxProgramLines - 1}));
 
 TEST(CfaSave, FailedWriteLeavesTheOldFileWhole) {
   const std::string dir = MakeTempDir("failedsave");

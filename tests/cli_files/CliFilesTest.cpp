@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -67,6 +69,18 @@ TEST(CliCheck, MessagesSummaryAndExitCodes) {
        "переназначение выводов.\n"
        "package K, 2 pins, 2 steps, 2 configurations, results: yes\n",
        ""},
+      {"every refused line, however many",
+       {"DIR/f.cfa"},
+       "<head korpus=\"K\" pincount=\"1\">\r\n<confa1 mask=\"1\">\r\n<id1 type=\"a\">\r\n"
+       "<id2 type=\"b\">\r\n<id3 type=\"c\">\r\n<id4 type=\"d\">\r\n<id5 type=\"infa\" "
+       "bits=\"1\">\r\n",
+       cli::kExitOk,
+       "В теге id1 неправильное значение параметра type!\n"
+       "В теге id2 неправильное значение параметра type!\n"
+       "В теге id3 неправильное значение параметра type!\n"
+       "В теге id4 неправильное значение параметра type!\n"
+       "package K, 1 pins, 1 steps, 1 configurations, results: no\n",
+       ""},
       {"refused",
        {"DIR/f.cfa"},
        "<confa1 mask=\"1\">\r\n",
@@ -90,6 +104,20 @@ TEST(CliCheck, MessagesSummaryAndExitCodes) {
     EXPECT_EQ(result.code, row.code) << row.what;
     EXPECT_EQ(result.out, row.out) << row.what;
     EXPECT_EQ(result.err.rfind(resolve(row.errStart), 0), 0u) << row.what << ": " << result.err;
+  }
+}
+
+// What is not a regular file is refused at once, as a file that cannot be read: an endless
+// device would fill the memory, and a FIFO without a writer would block for ever.
+TEST(CliCheck, ReadsOnlyRegularFiles) {
+  const std::string dir = MakeTempDir("special");
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "zero.cfa").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir + "fifo.cfa").c_str(), 0600), 0);
+  for (const std::string name : {"zero.cfa", "fifo.cfa"}) {
+    const VerbResult result = RunVerb("check", {dir + name});
+    EXPECT_EQ(result.code, cli::kExitUsage) << name;
+    EXPECT_EQ(result.out, "") << name;
+    EXPECT_EQ(result.err, dir + name + ": не является обычным файлом\n");
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/grid/GridTestSupport.h"
 
 namespace vantorel {
@@ -66,12 +68,15 @@ TEST_F(ModelTest, InitProgramReplacesAModifiedProgram) {
   EXPECT_TRUE(InvariantsHold(grid));
 }
 
-TEST_F(ModelTest, InitProgramWithoutPinsIsRefused) {
-  Build("@##", 3);
-  grid.InitProgram(0);
-  EXPECT_EQ(Codes(), std::vector<int>{1});
-  EXPECT_EQ(Shape(), "@ 1 2");
-  EXPECT_EQ(grid.PinCount(), 3);
+TEST_F(ModelTest, InitProgramWithoutPinsOrWithTooManyIsRefused) {
+  for (const int pins : {0, -3, kMaxPinCount + 1, std::numeric_limits<int>::max()}) {
+    Build("@##", 3);
+    ClearReports();
+    grid.InitProgram(pins);
+    EXPECT_EQ(Codes(), std::vector<int>{1}) << pins;
+    EXPECT_EQ(Shape(), "@ 1 2") << pins;
+    EXPECT_EQ(grid.PinCount(), 3) << pins;
+  }
 }
 
 TEST_F(ModelTest, AddressesOutOfRangeReportError1) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QClipboard>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <map>
 
 #include "files/qt/DialogStudentNewCFAUnit.h"
+#include "grid/ExtStrGrUnit.h"
 #include "tests/qt_dialogs/DialogTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -108,8 +110,12 @@ TEST_F(NewFileDialog, PackageFileIsReadLineByLine) {
       {"Q=a=b", {"Q"}, {"a=b"}, {14}},
       {"W= +24", {"W"}, {" +24"}, {24}},
       {"\xCA\xEE\xF0\xEF\xF3\xF1=20", {QString::fromUtf8("Корпус")}, {"20"}, {20}},
-      // A count that builds no pins, or overflows, is not a pin count.
+      // A count that builds no pins, or more than a program may have, is not a pin count.
       {"Z=0\nN=-5\nH=99999999999", {"Z", "N", "H"}, {"0", "-5", "99999999999"}, {14, 14, 14}},
+      {"B=1024\nC=1025\nD=2147483647",
+       {"B", "C", "D"},
+       {"1024", "1025", "2147483647"},
+       {kMaxPinCount, 14, 14}},
       {"", {}, {}, {}},
   };
   for (const Row &row : rows) {
@@ -132,6 +138,14 @@ TEST_F(NewFileDialog, PackageFileThatIsADirectoryCountsAsMissing) {
   TDialogStudentNewCFA dialog(dialogs);
   ASSERT_TRUE(dialog.FillPackageList());
   EXPECT_EQ(Items(dialog), QStringList({"DIP14", "DIP16"}));
+}
+
+TEST_F(NewFileDialog, PackageFileThatIsAFifoIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(TDialogStudentNewCFA::PackageFileName, 0600), 0);
+  TDialogStudentNewCFA dialog(dialogs);
+  EXPECT_FALSE(dialog.FillPackageList());
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Не удается прочитать файл korpusSt.ini: не "
+                                                 "является обычным файлом"});
 }
 
 TEST_F(NewFileDialog, RefillingKeepsOneRowPerEntry) {
