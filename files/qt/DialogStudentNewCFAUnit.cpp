@@ -9,6 +9,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "files/CFAFileUnit.h"
 #include "files/ParseUnit.h"
 #include "platform/System.h"
 
@@ -136,7 +137,10 @@ std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text) {
     const std::size_t equals = line.find('=');
     const std::size_t nameLength = equals == std::string::npos ? 0 : equals;
     const std::string value = line.size() > nameLength ? line.substr(nameLength + 1) : "";
-    entries.push_back({Cp1251ToUtf8(line.substr(0, nameLength)), Cp1251ToUtf8(value)});
+    // A program without a package name could be saved but never opened again, nor tested.
+    if (nameLength > 0) {
+      entries.push_back({Cp1251ToUtf8(line.substr(0, nameLength)), Cp1251ToUtf8(value)});
+    }
     if (end == std::string::npos) break;
     pos = end + 1;
     if (cp1251Text[end] == '\r' && pos < cp1251Text.size() && cp1251Text[pos] == '\n') ++pos;
@@ -146,7 +150,7 @@ std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text) {
 
 int PackagePinCount(const std::string &value) {
   const auto count = WholeNumber(value);
-  return count && *count >= 1 ? *count : 14;
+  return count && *count >= 1 && *count <= kMaxFilePinCount ? *count : 14;
 }
 
 // ---------------------------------------------------------------------------------------------
