@@ -30,21 +30,9 @@
 #include <string>
 
 #include "device/DeviceZelkovarUnitBase.h"
+#include "device/DeviceZelkovarUnitWire.h"
 
 namespace vantorel {
-
-namespace wire {
-constexpr unsigned char kReset = 2;
-constexpr unsigned char kLevels = 3;
-constexpr unsigned char kDirections = 4;
-constexpr unsigned char kReadPins = 5;
-// The wait before the pin read, and the longest wait for a reply still incomplete after it
-// (USB adapters hold small replies back for up to 16 ms), counted from the read command.
-constexpr int kReadWaitMs = 5;
-constexpr int kReadPatienceMs = 50;
-// Most bytes one pin read takes: a package of more than 80 pins can never be read back.
-constexpr int kReadMax = 10;
-}  // namespace wire
 
 // The bit-string length L for a pin count.
 int BitStringLength(int pinCount);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/OrbelUnitBitString.h"
+#include "device/DeviceZelkovarUnitWire.h"
 #include "platform/System.h"
 
 namespace vantorel {
@@ -181,6 +182,12 @@ void TBase::LoadPackageTable() {
       if (pinCount == 0) pinCount = static_cast<std::int32_t>(route.size());
       if (rawPackage.empty() || pinCount <= 0 || route.empty()) continue;
       const std::string packageName = FromDevice(rawPackage);
+      if (pinCount > wire::kMaxPackagePins) {
+        Report("Корпус " + packageName + " (тег korpus" + std::to_string(m) +
+               ") пропущен: кол-во ножек " + std::to_string(pinCount) +
+               ", а тестер читает не больше " + std::to_string(wire::kMaxPackagePins) + " ножек.");
+        continue;
+      }
       Report("Добавлен корпус " + packageName + ", кол-во ножек " + std::to_string(pinCount) +
              ", route " + IntListToText(route));
       line->AddPackage(packageName, pinCount, route);

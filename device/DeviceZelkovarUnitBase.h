@@ -4,7 +4,8 @@
 // system lists, records the name each tester gives, then reads tipdevice.ini from HomeDir and
 // attaches to each named tester its packages (name, pin count, route). Every step is logged,
 // word for word, through OnMessage, ending with a statistics block. Nothing throws; a port that
-// does not open, cannot be configured or does not answer is logged and passed over.
+// does not open, cannot be configured or does not answer is logged and passed over, and so is a
+// package of more pins than one pin read brings back (wire::kMaxPackagePins).
 //
 // All texts here (port, tester and package names, log lines) are UTF-8; the bytes a tester
 // sends and the names in tipdevice.ini are code page 1251 and are converted on the way in.
@@ -25,7 +26,7 @@ using TOnMessage = std::function<void(const std::string &text)>;
 // One package a tester supports.
 struct TKorpus {
   std::string Name;           // compared exactly with the test program's package name
-  std::int32_t PinCount = 0;  // greater than 0; sets the length of the wire bit strings
+  std::int32_t PinCount = 0;  // 1 .. wire::kMaxPackagePins; sets the length of the bit strings
   massivinteger Route;        // element i: tester bit (from 1) that serves chip pin i+1
 };
 

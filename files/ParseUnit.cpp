@@ -121,6 +121,31 @@ bool SkipCrOrComment(std::string_view p, std::size_t &pos, bool &comment) {
   return false;
 }
 
+// Where attr stands first outside the quoted values of the attribute text p (a '"' after '='
+// and spaces, up to the next '"'), so that a package name or description holding another
+// attribute's name does not hide that attribute. When attr stands only inside quoted values,
+// its first occurrence, as such texts have always been read.
+std::size_t FindAttribute(std::string_view p, std::string_view attr) {
+  const std::size_t first = p.find(attr);
+  std::size_t scanned = 0;  // p is walked up to here; a quoted value is stepped over whole
+  bool afterEquals = false;
+  for (std::size_t at = first; at != kNone; at = p.find(attr, at + 1)) {
+    while (scanned < at) {
+      const char c = p[scanned];
+      if (c == '"' && afterEquals) {
+        const std::size_t close = p.find('"', scanned + 1);
+        scanned = close == kNone ? p.size() : close + 1;
+        afterEquals = false;
+        continue;
+      }
+      if (c != ' ') afterEquals = c == '=';
+      ++scanned;
+    }
+    if (scanned == at) return at;
+  }
+  return first;
+}
+
 }  // namespace
 
 std::optional<int32_t> ParseWholeNumber(std::string_view text) {
@@ -193,7 +218,7 @@ void TParserTeg::Clear() {
 std::string_view TParserTeg::RawValue(std::string_view attr, std::string &scratch) const {
   const std::string_view p = params_;
   if (attr.empty() || p.empty()) return {};
-  const std::size_t at = p.find(attr);
+  const std::size_t at = FindAttribute(p, attr);
   if (at == kNone) return {};
   // Every loop stops before the added last space, so p[pos + 1] always exists.
   const std::size_t last = p.size() - 1;

@@ -59,7 +59,9 @@ class TParserTeg {
   // Text between '>' and the closing tag; empty when the tag is not closed.
   const std::string &Content() const { return content_; }
 
-  // value := the raw value of attr, empty when there is none.
+  // value := the raw value of attr, empty when there is none. attr is the first occurrence of
+  // that text in the attribute text (inside a longer name or a comment too) that stands outside
+  // a quoted value; when it stands only inside quoted values, its first occurrence.
   void GetStr(std::string_view attr, std::string &value) const;
   // The raw value as a whole number (ParseWholeNumber); 0 when it is not one.
   int32_t GetInt(std::string_view attr) const;

@@ -1,12 +1,14 @@
 #include "sim/PackageTable.h"
 
+#include "device/DeviceZelkovarUnitWire.h"
 #include "files/ParseUnit.h"
 
 namespace vantorel::sim {
 
 std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
                                                         const std::string &deviceName,
-                                                        std::string &error) {
+                                                        std::string &error,
+                                                        const TTableNote &note) {
   TParser parser;
   std::string readError;
   if (!parser.LoadTextFile(path, &readError)) {
@@ -37,6 +39,15 @@ std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
       korpus->GetIntList("route", route);
       if (package.pinCount == 0) package.pinCount = static_cast<int>(route.size());
       if (package.name.empty() || package.pinCount <= 0 || route.empty()) continue;
+      if (package.pinCount > wire::kMaxPackagePins) {
+        if (note) {
+          note(path + ": package " + package.name + " (korpus" + std::to_string(m) + " of device" +
+               std::to_string(n) + ") refused, " + std::to_string(package.pinCount) +
+               " pins: at most " + std::to_string(wire::kMaxPackagePins) +
+               " pins can be read back");
+        }
+        continue;
+      }
       package.route = route;
       packages.push_back(std::move(package));
     }

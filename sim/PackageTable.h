@@ -7,6 +7,7 @@
 // several tags with this tester's name all add their packages.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,16 @@ struct TPackage {
   std::vector<int32_t> route;  // route[i]: tester bit of pin i + 1
 };
 
+// One line about an entry of the table that was passed over.
+using TTableNote = std::function<void(const std::string &line)>;
+
 // The packages of the device entries named deviceName in the package table at path, in file
-// order. Nothing when the file cannot be read (error says why) or names no such device.
+// order. Nothing when the file cannot be read (error says why) or names no such device. A
+// package of more pins than one pin read brings back (wire::kMaxPackagePins) is refused, with a
+// line naming it to note.
 std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
                                                         const std::string &deviceName,
-                                                        std::string &error);
+                                                        std::string &error,
+                                                        const TTableNote &note = {});
 
 }  // namespace vantorel::sim

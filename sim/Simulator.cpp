@@ -50,6 +50,7 @@ class TLogSink {
   TLogSink(std::ostream &err, bool trace, std::ofstream *file)
       : err_(err), trace_(trace), file_(file), start_(NowUs()) {}
 
+  bool Tracing() const { return trace_; }
   void Trace(const std::string &line) {
     if (trace_) Write(file_ ? *file_ : err_, line);
   }
@@ -130,7 +131,7 @@ void Serve(int master, TTesterEngine &engine, TLinePacer &pacer, TLogSink &log,
     if (due.empty()) continue;
     ssize_t written = ::write(master, due.data(), due.size());
     size_t sent = written > 0 ? static_cast<size_t>(written) : 0;
-    for (size_t i = 0; i < sent; ++i)
+    for (size_t i = 0; log.Tracing() && i < sent; ++i)
       log.Trace("tx " + PrintableByte(static_cast<uint8_t>(due[i])));
     if (sent < due.size())
       log.Note("dropped " + std::to_string(due.size() - sent) +
@@ -158,7 +159,9 @@ std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::T
 
   std::string table = options.tipdevice.empty() ? FindDataPath("tipdevice.ini") : options.tipdevice;
   std::string testerName = options.tester.oldModel ? kOldModelName : options.tester.name;
-  auto packages = LoadDevicePackages(table, testerName, error);
+  auto packages = LoadDevicePackages(table, testerName, error, [&log](const std::string &line) {
+    if (log) log(TSocket::TLogKind::Problem, line);
+  });
   if (!packages) return std::nullopt;
   std::string packageName =
       options.package.empty() ? "DIP" + std::to_string(model->PinCount()) : options.package;
@@ -219,8 +222,9 @@ int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &er
     err << "vantorel-tester-sim: " << error << '\n';
     return 1;
   }
-  TTesterEngine engine(*bench->socket, options.tester,
-                       [&log](const std::string &line) { log.Trace(line); });
+  TTesterEngine::TTrace trace;
+  if (options.trace) trace = [&log](const std::string &line) { log.Trace(line); };
+  TTesterEngine engine(*bench->socket, options.tester, trace);
   TLinePacer pacer(options.pacing ? kByteTimeUs9600 : 0);
 
   std::optional<TPseudoTerminal> pty = TPseudoTerminal::Open(error);

@@ -35,14 +35,16 @@ TReply TTesterEngine::Receive(uint8_t byte) {
   if (pending_ == 0) return Command(byte);
   payload_ += static_cast<char>(byte);
   const char *what = pending_ == kCmdDirections ? "directions" : "levels";
-  Trace("rx " + HexByte(byte) + "  " + what + " byte " + std::to_string(payload_.size()) + "/" +
-        std::to_string(socket_.ByteCount()));
+  if (Tracing()) {
+    Trace("rx " + HexByte(byte) + "  " + what + " byte " + std::to_string(payload_.size()) + "/" +
+          std::to_string(socket_.ByteCount()));
+  }
   if (static_cast<int>(payload_.size()) < socket_.ByteCount()) return {};
   if (pending_ == kCmdDirections)
     socket_.SetDirections(payload_);
   else
     socket_.SetLevels(payload_);
-  Trace(std::string("   ") + what + " := " + BitsText(payload_));
+  if (Tracing()) Trace(std::string("   ") + what + " := " + BitsText(payload_));
   pending_ = 0;
   payload_.clear();
   return {};
@@ -82,7 +84,7 @@ TReply TTesterEngine::Command(uint8_t byte) {
 
 TReply TTesterEngine::PinReply() {
   std::string bits = socket_.ReadPins();
-  Trace("   pins = " + BitsText(bits));
+  if (Tracing()) Trace("   pins = " + BitsText(bits));
   if (options_.noReply) {
     Trace("   fault: no reply");
     return {};
@@ -100,7 +102,7 @@ TReply TTesterEngine::PinReply() {
       uint8_t mask = static_cast<uint8_t>(noise_) | 1;  // never 0: every byte changes
       c = static_cast<char>(static_cast<uint8_t>(c) ^ mask);
     }
-    Trace("   fault: garbage " + BitsText(bits));
+    if (Tracing()) Trace("   fault: garbage " + BitsText(bits));
   }
   if (options_.lateReplyMs > 0)
     Trace("   fault: reply " + std::to_string(options_.lateReplyMs) + " ms late");

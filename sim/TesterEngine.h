@@ -55,6 +55,7 @@ class TTesterEngine {
  public:
   using TTrace = std::function<void(const std::string &)>;
 
+  // Without a trace nothing is traced, and no trace text is built.
   TTesterEngine(TSocket &socket, TTesterOptions options, TTrace trace = {});
 
   // Takes one received byte; returns what to send in answer (often nothing).
@@ -66,6 +67,8 @@ class TTesterEngine {
  private:
   TReply Command(uint8_t byte);
   TReply PinReply();
+  // Lines that turn bit strings into text are built only when there is a trace to take them.
+  bool Tracing() const { return static_cast<bool>(trace_); }
   void Trace(const std::string &line) const;
 
   TSocket &socket_;

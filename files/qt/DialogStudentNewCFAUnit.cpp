@@ -148,7 +148,10 @@ std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text) {
     const std::size_t equals = line.find('=');
     const std::size_t nameLength = equals == std::string::npos ? 0 : equals;
     const std::string value = line.size() > nameLength ? line.substr(nameLength + 1) : "";
-    entries.push_back({Cp1251ToUtf8(line.substr(0, nameLength)), Cp1251ToUtf8(value)});
+    // A program without a package name could be saved but never opened again, nor tested.
+    if (nameLength > 0) {
+      entries.push_back({Cp1251ToUtf8(line.substr(0, nameLength)), Cp1251ToUtf8(value)});
+    }
     if (end == std::string::npos) break;
     pos = end + 1;
     if (cp1251Text[end] == '\r' && pos < cp1251Text.size() && cp1251Text[pos] == '\n') ++pos;

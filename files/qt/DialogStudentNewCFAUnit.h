@@ -87,16 +87,18 @@ std::optional<int> WholeNumber(const std::string &text);
 
 // One line NAME=COUNT of the package list.
 struct TPackageEntry {
-  std::string name;   // the text before the first '=' (empty without '=')
-  std::string value;  // the text after the name and one more character
+  std::string name;   // the text before the first '=', never empty
+  std::string value;  // the text after the name and the '='
 };
 
 // Splits code page 1251 lines into entries, decoded to UTF-8. Lines end at CR LF, CR or LF; a
-// line end at the very end does not start another entry.
+// line end at the very end does not start another entry. A line without a name (no '=', or
+// nothing before it; an empty line) is no entry: its program could not be opened again.
 std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text);
 
 // The pin count an entry's value gives: the value as a whole number, or 14 when it is not one.
-// A count below 1 or above kMaxPinCount builds no program, so it gives 14 as well.
+// A count below 1 would build a program without pins, and one above kMaxPinCount a program
+// whose file would not open again, so they give 14 as well.
 int PackagePinCount(const std::string &value);
 
 // What the user confirmed in the new-file dialog.

@@ -172,6 +172,45 @@ TEST_F(Discovery, PackageTableWithGapsSharedRoutesAndTwoTestersOfOneName) {
   EXPECT_EQ(dip16->Route, (massivinteger{1, 2, 3}));
 }
 
+// A pin read brings at most 10 bytes back, so a package of more than 80 pins can never work;
+// a huge count used to overflow the bit arithmetic and build bit strings of 256 MiB.
+TEST_F(Discovery, PackagesAboveEightyPinsAreRefusedByName) {
+  // korpus2 takes its count from a route of 81 bits.
+  std::string table =
+      "<device1 name=vtester>\r\n"
+      "  <korpus1 name=HUGE pincount=2147483647 route=\"1,2,3\">\r\n"
+      "  <korpus2 name=WIDE route=\"1";
+  for (int bit = 2; bit <= 81; ++bit) table += "," + std::to_string(bit);
+  table +=
+      "\">\r\n"
+      "  <korpus3 name=EDGE pincount=80 route=\"1,2\">\r\n"
+      "  <korpus4 name=DIP14 route=\"1,2,3\">\r\n"
+      "</device1>\r\n";
+  test::WriteFile(home + "tipdevice.ini", table);
+  TVirtualTester tester(portDir, "a-tester", test::ShippedPackageTable());
+
+  device.Rescan();
+
+  const Lines expected = {
+      "Разбор конфигурационного файла",
+      "Найден тег для девайса vtester",
+      "Корпус HUGE (тег korpus1) пропущен: кол-во ножек 2147483647, а тестер читает не больше "
+      "80 ножек.",
+      "Корпус WIDE (тег korpus2) пропущен: кол-во ножек 81, а тестер читает не больше 80 ножек.",
+      "Добавлен корпус EDGE, кол-во ножек 80, route 1,2",
+      "Добавлен корпус DIP14, кол-во ножек 3, route 1,2,3",
+      "Статистика:",
+      "FLines[0] - порт: COM1, реестр: " + tester.LinkPath() +
+          ", девайс: vtester (кол-во корпусов: 2).",
+      "Всего найдено 1 портов, 1 устройств.",
+  };
+  EXPECT_EQ(Text(LogFrom(expected.front())), Text(expected));
+  for (const char *refused : {"HUGE", "WIDE"}) {
+    EXPECT_EQ(device.EnterTestMode(refused), TTestModeEntry::PackageNotSupported) << refused;
+  }
+  EXPECT_EQ(device.EnterTestMode("EDGE"), TTestModeEntry::Ready);
+}
+
 TEST_F(Discovery, MissingPackageTableLeavesEveryTesterWithoutPackages) {
   TVirtualTester tester(portDir, "a-tester", test::ShippedPackageTable());
   device.Rescan();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "files/CFAFileUnit.h"
 #include "files/qt/DialogStudentNewCFAUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "tests/qt_dialogs/DialogTestSupport.h"
@@ -100,13 +101,9 @@ TEST_F(NewFileDialog, PackageFileIsReadLineByLine) {
   const std::vector<Row> rows = {
       {"SO8=8\r\n", {"SO8"}, {"8"}, {8}},
       {"SO8=eight\r\n", {"SO8"}, {"eight"}, {14}},
-      // Without '=' the name is empty and the value starts at the line's second character.
-      {"PLCC28", {""}, {"LCC28"}, {14}},
-      {"X28", {""}, {"28"}, {28}},
-      {"A=1\nB=2\rC=3\r\n\r\nD=4",
-       {"A", "B", "C", "", "D"},
-       {"1", "2", "3", "", "4"},
-       {1, 2, 3, 14, 4}},
+      // A line without a name (no '=', nothing before it, or an empty line) is no package.
+      {"PLCC28\r\n=16\r\n\r\nSO8=8\r\n\r\n", {"SO8"}, {"8"}, {8}},
+      {"A=1\nB=2\rC=3\r\n\r\nD=4", {"A", "B", "C", "D"}, {"1", "2", "3", "4"}, {1, 2, 3, 4}},
       {"Q=a=b", {"Q"}, {"a=b"}, {14}},
       {"W= +24", {"W"}, {" +24"}, {24}},
       {"\xCA\xEE\xF0\xEF\xF3\xF1=20", {QString::fromUtf8("Корпус")}, {"20"}, {20}},
@@ -130,6 +127,44 @@ TEST_F(NewFileDialog, PackageFileIsReadLineByLine) {
       EXPECT_EQ(dialog.CountPin->text(), row.values[i]);
       EXPECT_EQ(PackagePinCount(dialog.PackageList[i].value), row.pins[i]);
     }
+  }
+}
+
+// Whatever the list offers becomes a program that saves and opens again.
+TEST_F(NewFileDialog, EveryOfferedPackageMakesAProgramThatSavesAndOpens) {
+  WritePackageFile("=16\r\nSOpincount=8\r\nSOname=8\r\nBIG=5000\r\nDIP14=14\r\n\r\n");
+  TDialogStudentNewCFA filled(dialogs);
+  ASSERT_TRUE(filled.FillPackageList());
+  ASSERT_EQ(Items(filled), QStringList({"SOpincount", "SOname", "BIG", "DIP14"}));
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    TDialogStudentNewCFA dialog(dialogs);
+    WhenModal([&](QDialog &) {
+      dialog.ListKorpusName->setCurrentRow(row);
+      dialog.Ngruppy->setText("03-12");
+      dialog.StFam->setText("Test");
+      dialog.NameShema->setText("NAND2");
+      QTest::mouseClick(dialog.BtOk, Qt::LeftButton);
+    });
+    const auto answer = dialog.AskNewFile();
+    ASSERT_TRUE(answer.has_value());
+
+    // As the window's New command builds it.
+    TExtStrGr made;
+    made.InitProgram(answer->pins);
+    made.PackageName = answer->package;
+    made.Description = answer->description;
+    TCFAFile file(dialogs);
+    file.Grid = &made;
+    const std::string written = file.ProgramText();
+    TExtStrGr opened;
+    file.Grid = &opened;
+    dialogs.ClearCalls();
+    ASSERT_TRUE(file.LoadFromText(written));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(opened.PackageName, answer->package);
+    EXPECT_EQ(opened.PinCount(), answer->pins);
+    EXPECT_EQ(opened.Description, answer->description);
   }
 }
 

@@ -69,6 +69,35 @@ TEST(PackageTable, ReadsLikeTheSystemReadsIt) {
   EXPECT_NE(error.find("no entry for the tester \"late\""), std::string::npos) << error;
 }
 
+// A pin read brings at most 10 bytes back: a bigger package could never be read, and a huge
+// one made the tester build bit strings of 256 MiB before it answered anything.
+TEST(PackageTable, PackagesAboveEightyPinsAreRefusedByName) {
+  // korpus2 takes its count from a route of 81 bits.
+  std::string table =
+      "<device1 name=vtester>\r\n"
+      "  <korpus1 name=HUGE pincount=2147483647 route=\"1,2,3\">\r\n"
+      "  <korpus2 name=WIDE route=\"1";
+  for (int bit = 2; bit <= 81; ++bit) table += "," + std::to_string(bit);
+  table +=
+      "\">\r\n"
+      "  <korpus3 name=EDGE pincount=80 route=\"1,2\">\r\n"
+      "</device1>\r\n";
+  std::string path = WriteTable(table);
+  std::string error;
+  std::vector<std::string> notes;
+  auto packages = LoadDevicePackages(path, "vtester", error,
+                                     [&notes](const std::string &line) { notes.push_back(line); });
+  ASSERT_TRUE(packages) << error;
+  ASSERT_EQ(packages->size(), 1u);
+  EXPECT_EQ((*packages)[0].name, "EDGE");
+  EXPECT_EQ((*packages)[0].pinCount, 80);
+  const std::string refused = ": at most 80 pins can be read back";
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                path + ": package HUGE (korpus1 of device1) refused, 2147483647 pins" + refused,
+                path + ": package WIDE (korpus2 of device1) refused, 81 pins" + refused}));
+}
+
 TEST(PackageTable, AMissingFileIsAnError) {
   std::string error;
   EXPECT_FALSE(LoadDevicePackages(test::PrivateDir() + "none.ini", "vtester", error));

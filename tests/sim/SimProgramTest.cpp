@@ -211,4 +211,36 @@ TEST(SimProgram, RefusesToStartWithoutItsPackage) {
       << sim.Stderr();
 }
 
+// A package too big for a pin read is refused by name; the tester starts with the others and
+// answers at once, instead of building bit strings of 256 MiB first.
+TEST(SimProgram, RefusesAPackageAboveEightyPinsByName) {
+  std::string dir = vantorel::test::MakeTempDir("ports");
+  dir.pop_back();
+  const std::string table = vantorel::test::MakeTempDir("table") + "tipdevice.ini";
+  std::ofstream(table, std::ios::binary)
+      << "<device1 name=vtester>\r\n"
+         "  <korpus1 name=DIP14 pincount=2147483647 route=\"1,2,3,4,5,6,7,8,9,10,11,12,13,14\">\r\n"
+         "  <korpus2 name=DIP16 route=\"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\">\r\n"
+         "</device1>\r\n";
+  const std::string refused =
+      table + ": package DIP14 (korpus1 of device1) refused, 2147483647 pins";
+  {
+    TSimProcess sim({"--chip", "7400", "--tipdevice", table, "--port-dir", dir});
+    EXPECT_EQ(sim.ReadLine(10'000), "");
+    EXPECT_EQ(sim.Stop(0), 1);
+    EXPECT_NE(sim.Stderr().find(refused), std::string::npos) << sim.Stderr();
+    EXPECT_NE(sim.Stderr().find("has no package DIP14"), std::string::npos) << sim.Stderr();
+  }
+  TSimProcess sim({"--chip", "7400", "--package", "DIP16", "--tipdevice", table, "--port-dir", dir,
+                   "--name", "wide"});
+  const std::string path = sim.ReadLine(10'000);
+  ASSERT_EQ(path, dir + "/wide") << sim.Stderr();
+  TPort port(path);
+  ASSERT_TRUE(port.IsOpen());
+  EXPECT_EQ(port.Ask("\x0A", 8), "zelkovar");
+  EXPECT_EQ(port.Ask("\x05", 2).size(), 2u);
+  EXPECT_EQ(sim.Stop(SIGTERM), 0);
+  EXPECT_NE(sim.Stderr().find(refused), std::string::npos) << sim.Stderr();
+}
+
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+// The tester's wire protocol constants, in a header of their own so that the virtual tester
+// shares them without linking the program's device library. DeviceZelkovarUnit.h describes the
+// protocol.
+
+namespace vantorel::wire {
+
+constexpr unsigned char kReset = 2;
+constexpr unsigned char kLevels = 3;
+constexpr unsigned char kDirections = 4;
+constexpr unsigned char kReadPins = 5;
+// The wait before the pin read, and the longest wait for a reply still incomplete after it
+// (USB adapters hold small replies back for up to 16 ms), counted from the read command.
+constexpr int kReadWaitMs = 5;
+constexpr int kReadPatienceMs = 50;
+// Most bytes one pin read takes.
+constexpr int kReadMax = 10;
+// So a package of more pins than this can never be read back: the package tables refuse it.
+constexpr int kMaxPackagePins = 8 * kReadMax;
+
+}  // namespace vantorel::wire

@@ -1,0 +1,27 @@
+#pragma once
+
+// The checks the fuzzers run on one input. They are a library of their own, built in the normal
+// build too, so that the seed files (tests/data/fuzz-seeds) run through the very same checks as
+// a regression test without clang or libFuzzer.
+
+#include <string>
+#include <string_view>
+
+namespace vantorel::fuzz {
+
+// Feeds bytes to the tag reader: every search must agree with the literal recursive search, and
+// the getters and child readers must stay inside their texts. What went wrong; empty when
+// nothing did.
+std::string CheckTagReader(std::string_view bytes);
+
+// Loads bytes as .cfa file contents into a real grid. When they load, the program must keep the
+// grid's invariants, and whatever the program writes must read back to the same program: the
+// written file loads without a message, and writing it again gives the same bytes. What went
+// wrong; empty when nothing did.
+std::string CheckCfaRoundTrip(std::string_view bytes);
+
+// For a fuzzer's entry: prints a failure to stderr and aborts, so that libFuzzer keeps the
+// input; 0 when there is none.
+int AbortOnFailure(const std::string &failure);
+
+}  // namespace vantorel::fuzz
