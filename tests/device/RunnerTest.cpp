@@ -92,6 +92,23 @@ class Runner : public testing::Test {
     }
   }
 
+  // What the step in col shows: its own reply (every given level read back), no result at
+  // all, or anything else, such as the reply to another step.
+  static constexpr const char *kOwnResult = "its own result";
+  static constexpr const char *kNoResult = "no result";
+  std::string Shown(int col) {
+    bool own = true;
+    bool nothing = true;
+    for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+      const TPinsData *cell = grid.GetCell(col, pin);
+      const TLevel given =
+          grid.GetLine(col)->GetPinMode(pin) == ModeOut ? cell->Stimulus : cell->Expected;
+      if (cell->Result != LevelX) nothing = false;
+      if (given != LevelX && cell->Result != given) own = false;
+    }
+    return nothing ? kNoResult : own ? kOwnResult : "another result";
+  }
+
   void ExpectIdle() {
     EXPECT_FALSE(timer->Enabled());
     EXPECT_FALSE(runner->Paused());
@@ -334,6 +351,57 @@ TEST_F(Runner, WrongLengthReplyIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(grid.GetCell(cols[0], 3)->Result, Level1);
   EXPECT_EQ(grid.GetCell(cols[1], 3)->Result, LevelX);
   ExpectIdle();
+}
+
+// A reply that misses its read window must never be taken for a later step's: every step shows
+// its own result or none. Neighbouring steps drive opposite levels, so another step's reply
+// fails every driven pin. 20 ms late is still inside the 50 ms window; 70 and 130 ms miss it
+// and arrive before the next step's read. The timed run is served in real time, as the
+// command-line tool serves it; single steps come as a user gives them, after the late reply.
+TEST_F(Runner, LateReplyIsNeverTakenForAnotherStepsAnswer) {
+  struct Row {
+    int lateMs;
+    bool timed;
+  };
+  const Row rows[] = {{20, true}, {70, true}, {130, true}, {20, false}, {70, false}, {130, false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::to_string(row.lateMs) + " ms late, " + (row.timed ? "timed run" : "RunStep"));
+    Start({"--late-reply", std::to_string(row.lateMs)});
+    messages.clear();
+    const auto cols =
+        test::BuildProgram7400(grid, {{false, false}, {true, true}, {false, false}, {true, true}});
+    if (row.timed) {
+      runner->RunAll();
+      RunTimerLoop(*timer);
+    } else {
+      const std::size_t sentBefore = tester->Transmitted().size();
+      for (int n = 1; n <= static_cast<int>(cols.size()); ++n) {
+        runner->RunStep(n);
+        tester->Transmitted(sentBefore + 2 * static_cast<std::size_t>(n));
+      }
+    }
+    int unanswered = 0;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const std::string shown = Shown(cols[i]);
+      if (row.lateMs > 50) {
+        EXPECT_EQ(shown, kNoResult) << "step " << i + 1;
+      } else {
+        EXPECT_TRUE(shown == kOwnResult || shown == kNoResult) << "step " << i + 1 << ": " << shown;
+      }
+      if (shown != kNoResult) continue;
+      ++unanswered;
+      if (row.timed) {
+        const std::string line = "Шаг " + std::to_string(i + 1) + ", нет ответа от устройства!";
+        EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end()) << line;
+      }
+    }
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string &m) {
+                              return m.find("нет ответа от устройства") != std::string::npos;
+                            }),
+              unanswered);
+    ExpectIdle();
+  }
 }
 
 TEST_F(Runner, TesterKilledMidRunLeavesEarlierResultsAndReportsEveryLaterStep) {
