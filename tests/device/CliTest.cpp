@@ -160,6 +160,35 @@ TEST_F(Cli, RunReportsEveryStepWithoutAnswerAsFailed) {
   EXPECT_TRUE(Contains(result.out, "5 steps: 0 passed, 5 failed\n"));
 }
 
+TEST_F(Cli, SaveStoresNoResultsForAStepWithoutAnswer) {
+  auto resultsStored = [this] {
+    TExtStrGr grid;
+    TScriptedDialogs dialogs;
+    TCFAFile file(dialogs);
+    file.Grid = &grid;
+    EXPECT_TRUE(file.LoadFromFile(program));
+    int count = 0;
+    for (int col = 3; col < grid.ColCount(); ++col) {
+      for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+        if (grid.GetLine(col)->Kind == KindStep && grid.GetCell(col, pin)->Result != LevelX) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  };
+  {
+    test::TVirtualTester good(portDir, "vt", test::ShippedPackageTable());
+    ASSERT_EQ(RunCli(Run(" --save")).exitCode, 0);
+  }
+  ASSERT_EQ(resultsStored(), 5 * 14);
+  // A later run that gets no answer must not leave the earlier run's results as its own.
+  test::TVirtualTester mute(portDir, "vt", test::ShippedPackageTable(), {"--no-reply"});
+  TCliResult result = RunCli(Run(" --save"));
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  EXPECT_EQ(resultsStored(), 0);
+}
+
 TEST_F(Cli, RunAgainstALateTesterGivesNoStepAnotherStepsAnswer) {
   // Each reply comes after its step's read window has closed: every step is unanswered, and
   // none may be judged on the late reply of the step before it.

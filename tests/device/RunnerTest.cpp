@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,21 @@ class Runner : public testing::Test {
     }
     return nothing ? kNoResult : own ? kOwnResult : "another result";
   }
+
+  // Every pin of the step in col as if it had read back what the step gives.
+  void SetResultsAsGiven(int col) {
+    for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+      TPinsData *cell = grid.GetCell(col, pin);
+      cell->Result =
+          grid.GetLine(col)->GetPinMode(pin) == ModeOut ? cell->Stimulus : cell->Expected;
+    }
+  }
+
+  // The columns the grid asked its view to repaint.
+  struct TRepaints : TDrawGridListener {
+    void InvalidateColumn(int col) override { columns.insert(col); }
+    std::set<int> columns;
+  };
 
   void ExpectIdle() {
     EXPECT_FALSE(timer->Enabled());
@@ -340,17 +356,40 @@ TEST_F(Runner, StopBeforeProgramChangeEndsARunAndIsHarmlessWithoutOne) {
   EXPECT_FALSE(timer->Fire());
 }
 
-TEST_F(Runner, WrongLengthReplyIsReportedAndTheRunGoesOn) {
+// A step without a whole reply shows no result: what an earlier run stored there would
+// otherwise keep its colours and pass for this run's.
+TEST_F(Runner, UnansweredStepIsReportedShowsNoResultAndTheRunGoesOn) {
   Start({"--wrong-length"});
   const auto cols = test::BuildProgram7400(grid, {{true, true}, {false, false}});
-  grid.GetCell(cols[0], 3)->Result = Level1;  // an old result stays
+  TRepaints repaints;
+  grid.SetListener(&repaints);
+  auto earlierRunPassed = [&] {
+    for (int col : cols) SetResultsAsGiven(col);
+    grid.SetModified(false);
+    repaints.columns.clear();
+  };
+
+  earlierRunPassed();
   runner->RunAll();
   for (int tick = 0; tick < 4; ++tick) ASSERT_TRUE(timer->Fire());
   EXPECT_EQ(messages, (std::vector<std::string>{"Шаг 1, нет ответа от устройства!",
                                                 "Шаг 2, нет ответа от устройства!"}));
-  EXPECT_EQ(grid.GetCell(cols[0], 3)->Result, Level1);
-  EXPECT_EQ(grid.GetCell(cols[1], 3)->Result, LevelX);
+  for (int col : cols) {
+    EXPECT_EQ(Shown(col), kNoResult) << "column " << col;
+    EXPECT_TRUE(repaints.columns.contains(col)) << "column " << col;
+  }
+  EXPECT_TRUE(grid.Modified);
   ExpectIdle();
+
+  earlierRunPassed();
+  messages.clear();
+  runner->RunStep(2);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Выполняется 2шаг.", "нет ответа от устройства"}));
+  EXPECT_EQ(Shown(cols[1]), kNoResult);
+  EXPECT_EQ(Shown(cols[0]), kOwnResult) << "another step keeps its results";
+  EXPECT_EQ(repaints.columns, std::set<int>{cols[1]});
+  EXPECT_TRUE(grid.Modified);
+  grid.SetListener(nullptr);
 }
 
 // A reply that misses its read window must never be taken for a later step's: every step shows
@@ -423,7 +462,7 @@ TEST_F(Runner, TesterKilledMidRunLeavesEarlierResultsAndReportsEveryLaterStep) {
   messages.clear();
   runner->RunStep(1);
   EXPECT_EQ(messages, (std::vector<std::string>{"Выполняется 1шаг.", "нет ответа от устройства"}));
-  ExpectStepPassed(cols[0]);
+  EXPECT_EQ(Shown(cols[0]), kNoResult);
   EXPECT_FALSE(device->LinkOpen());
 }
 
