@@ -217,4 +217,19 @@ int TCOMPort::ReadText(const std::string &name, std::string &text, int maxCount)
   return static_cast<int>(text.size());
 }
 
+bool TCOMPort::DiscardInput(const std::string &name) {
+  Error_ = false;
+  if (!IsOpen(name)) {
+    Report("Попытка очистки закрытого порта " + name);
+    Error_ = true;
+    return false;
+  }
+  if (!Slot(PortNumber_).DiscardInput().Ok()) {
+    Error_ = true;
+    Report("Команда DiscardInput: Ошибка очистки COM порта!!");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace vantorel

@@ -7,9 +7,9 @@
 // port. Each operation reports what it did, or why it failed, as one line through OnMessage
 // and sets Error when it failed; nothing is thrown.
 //
-// Order of use: Open, Configure (once per open), any number of SendByte / SendText / ReadText,
-// CloseCOMPort. A name is "COM" (any case) and a decimal number 1 ... 20; anything else,
-// numbers outside 1 ... 20 included, is a malformed name: the name message, Error, and the
+// Order of use: Open, Configure (once per open), any number of SendByte / SendText / ReadText /
+// DiscardInput, CloseCOMPort. A name is "COM" (any case) and a decimal number 1 ... 20; anything
+// else, numbers outside 1 ... 20 included, is a malformed name: the name message, Error, and the
 // operation goes no further ("Неправильное имя у <name> порта").
 
 #include <array>
@@ -83,6 +83,9 @@ class TCOMPort {
   // Reads what has arrived, at most maxCount bytes, without waiting; text holds exactly the
   // bytes read and the count is returned.
   int ReadText(const std::string &name, std::string &text, int maxCount);
+  // Drops every byte that has arrived and not been read, so that what the next read finds came
+  // after this call. True when done; says nothing then, as it changes nothing a log reader sees.
+  bool DiscardInput(const std::string &name);
 
   // True when the latest operation failed.
   bool Error() const { return Error_; }

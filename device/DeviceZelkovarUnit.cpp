@@ -135,6 +135,8 @@ void TDevice::SendLevels(const std::string &bits) {
 void TDevice::ReadPins(std::string &reply) {
   using Clock = std::chrono::steady_clock;
   const auto expected = static_cast<std::size_t>(BitStringLength(PackagePinCount()));
+  // A reply that missed an earlier read's window may be waiting; it is not this one's.
+  Port_->DiscardInput(LinkPort_);
   Port_->SendByte(LinkPort_, wire::kReadPins);
   const auto deadline = Clock::now() + std::chrono::milliseconds(wire::kReadPatienceMs);
   SleepMs(wire::kReadWaitMs);

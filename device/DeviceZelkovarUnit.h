@@ -79,8 +79,10 @@ class TDevice {
   void CloseLink();
   void SendDirections(const std::string &bits);
   void SendLevels(const std::string &bits);
-  // Sends the read command, waits kReadWaitMs, reads at most kReadMax bytes; while fewer than
-  // L bytes have come it keeps reading until kReadPatienceMs after the command.
+  // Drops whatever input is waiting (a late reply to an earlier read), sends the read command,
+  // waits kReadWaitMs, reads at most kReadMax bytes; while fewer than L bytes have come it
+  // keeps reading until kReadPatienceMs after the command. So no byte that arrived before the
+  // command is taken for its reply; a late reply that arrives after it still can be.
   void ReadPins(std::string &reply);
   // OpenLink, SendDirections, SendLevels, ReadPins, CloseLink.
   void Exchange(const std::string &directions, const std::string &levels, std::string &reply);

@@ -108,6 +108,11 @@ void TBase::ProbePorts() {
   Port_->OnMessage = nullptr;
 }
 
+void TBase::SendRequest(const std::string &portName, unsigned char byte) {
+  Port_->DiscardInput(portName);
+  Port_->SendByte(portName, byte);
+}
+
 std::string TBase::ReadAfterWait(const std::string &portName) {
   SleepMs(kDiscoveryWaitMs);
   std::string reply;
@@ -128,14 +133,13 @@ void TBase::ProbePort(TLine &line) {
     Port_->CloseCOMPort(port);
     return;
   }
-  Port_->SendByte(port, kGreetingByte);
+  SendRequest(port, kGreetingByte);
   std::string reply = ReadAfterWait(port);
   const bool currentModel = reply == kGreetingReply;
   if (!currentModel) {
     Report("поищем старую модель. (ответ на приветствие был: \"" + FromDevice(reply) + "\")");
-    for (unsigned char byte : {kResetByte, kResetByte, kResetByte, kNameRequestByte}) {
-      Port_->SendByte(port, byte);
-    }
+    for (int i = 0; i < 3; ++i) Port_->SendByte(port, kResetByte);
+    SendRequest(port, kNameRequestByte);
     reply = ReadAfterWait(port);
     if (reply != kOldModelName) {
       Report("устройство на порту " + port + " не отвечает..(" + FromDevice(reply) + ")");
@@ -144,7 +148,7 @@ void TBase::ProbePort(TLine &line) {
     }
   }
   // The older model has given its name already; it gets the name request all the same.
-  Port_->SendByte(port, kNameRequestByte);
+  SendRequest(port, kNameRequestByte);
   if (currentModel) reply = ReadAfterWait(port);
   const std::string name = FromDevice(reply);
   Report("На порту " + port + " найдено устройство с именем \"" + name + "\".");

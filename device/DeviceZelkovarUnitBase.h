@@ -97,6 +97,9 @@ class TBase {
   void ProbePorts();
   // Greets the device on one line's port and records the name it gives.
   void ProbePort(TLine &line);
+  // Sends a byte that asks for a reply, dropping first whatever input is waiting: bytes left
+  // over from an earlier answer would otherwise be read as this one's.
+  void SendRequest(const std::string &portName, unsigned char byte);
   // Waits the discovery wait, then reads what the tester answered.
   std::string ReadAfterWait(const std::string &portName);
   void LoadPackageTable();

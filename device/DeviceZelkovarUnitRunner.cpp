@@ -58,18 +58,19 @@ void TTest::SetLevelBits(const TStrGrLine &step, std::string &bits) const {
 
 bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
   const int length = Length();
-  if (reply.size() != static_cast<std::size_t>(length)) return false;
+  const bool whole = reply.size() == static_cast<std::size_t>(length);
   massivinteger route;
   Device->GetRoute(route);
   for (int i = 0; i < Grid->PinCount(); ++i) {
     TPinsData *cell = step.GetPin(i);
     if (cell == nullptr) continue;
-    const int k = BitOfPin(route, i, length);
+    // Without a whole reply nothing was read: an earlier run's result must not stay and pass
+    // for this one's.
+    const int k = whole ? BitOfPin(route, i, length) : -1;
     bool high = false;
-    if (k < 0) {
+    if (k < 0 || !GetBit(reply, k, high)) {
       cell->Result = LevelX;
     } else {
-      GetBit(reply, k, high);
       cell->Result = high ? Level1 : Level0;
     }
     Grid->SetModified(true);
@@ -79,7 +80,7 @@ bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
     if (Grid->Lines[i].get() == &step)
       Grid->InvalidateColumn(kFirstLineColumn + static_cast<int>(i));
   }
-  return true;
+  return whole;
 }
 
 void TTest::ReportPinsWithoutBit() {

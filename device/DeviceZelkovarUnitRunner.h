@@ -14,7 +14,8 @@
 //
 // A pin whose route entry is missing or names no bit of the strings sends nothing, gets LevelX
 // as its result, and is named once per run in the console. Nothing throws: a reply of the
-// wrong length is logged with the step number and leaves that step's results as they were.
+// wrong length is logged with the step number and clears that step's results, so that no
+// earlier run's result passes for this one's.
 
 #include <functional>
 #include <memory>
@@ -90,8 +91,8 @@ class TTest {
   std::string DirectionBits(const TStrGrLine &line) const;
   // Rewrites every routed pin's level bit of the step in bits.
   void SetLevelBits(const TStrGrLine &step, std::string &bits) const;
-  // Stores the reply in the step's results and repaints its column when the reply is whole;
-  // returns whether it was.
+  // Stores the reply in the step's results when it is whole, else clears them (LevelX), marks
+  // the program modified and repaints the step's column; returns whether the reply was whole.
   bool StoreResults(TStrGrLine &step, const std::string &reply);
   // Names, once for this run, every pin that has no tester bit.
   void ReportPinsWithoutBit();

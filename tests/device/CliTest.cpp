@@ -160,6 +160,66 @@ TEST_F(Cli, RunReportsEveryStepWithoutAnswerAsFailed) {
   EXPECT_TRUE(Contains(result.out, "5 steps: 0 passed, 5 failed\n"));
 }
 
+TEST_F(Cli, SaveStoresNoResultsForAStepWithoutAnswer) {
+  auto resultsStored = [this] {
+    TExtStrGr grid;
+    TScriptedDialogs dialogs;
+    TCFAFile file(dialogs);
+    file.Grid = &grid;
+    EXPECT_TRUE(file.LoadFromFile(program));
+    int count = 0;
+    for (int col = 3; col < grid.ColCount(); ++col) {
+      for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+        if (grid.GetLine(col)->Kind == KindStep && grid.GetCell(col, pin)->Result != LevelX) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  };
+  {
+    test::TVirtualTester good(portDir, "vt", test::ShippedPackageTable());
+    ASSERT_EQ(RunCli(Run(" --save")).exitCode, 0);
+  }
+  ASSERT_EQ(resultsStored(), 5 * 14);
+  // A later run that gets no answer must not leave the earlier run's results as its own.
+  test::TVirtualTester mute(portDir, "vt", test::ShippedPackageTable(), {"--no-reply"});
+  TCliResult result = RunCli(Run(" --save"));
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  EXPECT_EQ(resultsStored(), 0);
+}
+
+TEST_F(Cli, RunAgainstALateTesterGivesNoStepAnotherStepsAnswer) {
+  // Each reply comes after its step's read window has closed: every step is unanswered, and
+  // none may be judged on the late reply of the step before it.
+  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--late-reply", "70"});
+  TCliResult result = RunCli(Run(""));
+  EXPECT_EQ(result.exitCode, 1);
+  std::string expected;
+  for (int step = 1; step <= 5; ++step) {
+    expected += "step " + std::to_string(step) + ": FAILED: no answer from the tester\n";
+  }
+  expected += "5 steps: 0 passed, 5 failed\n";
+  EXPECT_TRUE(Contains(result.out, expected)) << result.out;
+}
+
+TEST_F(Cli, ScanThenRunAgainstTheOlderModelPass) {
+  // The older model answers the name request the scan sends after "tolk5"; that answer must
+  // not reach the first step's read.
+  test::WriteFile(home + "tipdevice.ini",
+                  "<device1 name=tolk5>\r\n"
+                  "  <korpus1 name=DIP14 pincount=14 "
+                  "route=\"1,2,3,4,5,6,7,10,11,12,13,14,15,16\">\r\n"
+                  "</device1>\r\n");
+  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--old-model"});
+  TCliResult scan = RunCli("scan --home " + home);
+  EXPECT_EQ(scan.exitCode, 0) << scan.out;
+  EXPECT_TRUE(Contains(scan.out, "На порту COM1 найдено устройство с именем \"tolk5\".\n"));
+  TCliResult run = RunCli(Run(""));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(Contains(run.out, "5 steps: 5 passed, 0 failed\n")) << run.out;
+}
+
 TEST_F(Cli, RunJudgesNoPinThatHasNoTesterBit) {
   // Pin 2 has no bit in this route: the runner neither drives nor reads it (the window leaves
   // its cells uncoloured), so it must not fail a step either. The chip's floating input then

@@ -129,6 +129,25 @@ TEST_F(Discovery, RecognisesBothModelsAndPassesOverAPortThatAnswersSomethingElse
   EXPECT_EQ(device.Base().FoundLine(2), nullptr);
 }
 
+TEST_F(Discovery, BytesLeftFromTheGreetingAreNotTheOlderModelsAnswer) {
+  // Line noise answers the greeting with more than one read takes; what is left of it must not
+  // run into the older model's "tolk5".
+  TScriptedPort old(portDir, "a-old", [](unsigned char byte) {
+    if (byte == 10) return std::string(14, '~');
+    return byte == 1 ? std::string("tolk5") : std::string();
+  });
+  device.Rescan();
+  const Lines expected =
+      ForPort("COM1", {"Проверяю порт %P", kOpen, kSent, ReadLine(10),
+                       "поищем старую модель. (ответ на приветствие был: \"~~~~~~~~~~\")", kSent,
+                       kSent, kSent, kSent, ReadLine(5), kSent,
+                       "На порту %P найдено устройство с именем \"tolk5\".", kClose});
+  Lines probe = LogFrom("Проверяю порт COM1");
+  probe.resize(std::min(probe.size(), expected.size()));
+  EXPECT_EQ(Text(probe), Text(expected));
+  EXPECT_EQ(device.Base().FoundCount(), 1);
+}
+
 TEST_F(Discovery, PackageTableWithGapsSharedRoutesAndTwoTestersOfOneName) {
   // device1 names no tester (skipped, counting goes on); device2 has a package without a
   // pincount, one without a route (it takes the route read last), one without a name, then a

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,38 @@ class Runner : public testing::Test {
       }
     }
   }
+
+  // What the step in col shows: its own reply (every given level read back), no result at
+  // all, or anything else, such as the reply to another step.
+  static constexpr const char *kOwnResult = "its own result";
+  static constexpr const char *kNoResult = "no result";
+  std::string Shown(int col) {
+    bool own = true;
+    bool nothing = true;
+    for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+      const TPinsData *cell = grid.GetCell(col, pin);
+      const TLevel given =
+          grid.GetLine(col)->GetPinMode(pin) == ModeOut ? cell->Stimulus : cell->Expected;
+      if (cell->Result != LevelX) nothing = false;
+      if (given != LevelX && cell->Result != given) own = false;
+    }
+    return nothing ? kNoResult : own ? kOwnResult : "another result";
+  }
+
+  // Every pin of the step in col as if it had read back what the step gives.
+  void SetResultsAsGiven(int col) {
+    for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+      TPinsData *cell = grid.GetCell(col, pin);
+      cell->Result =
+          grid.GetLine(col)->GetPinMode(pin) == ModeOut ? cell->Stimulus : cell->Expected;
+    }
+  }
+
+  // The columns the grid asked its view to repaint.
+  struct TRepaints : TDrawGridListener {
+    void InvalidateColumn(int col) override { columns.insert(col); }
+    std::set<int> columns;
+  };
 
   void ExpectIdle() {
     EXPECT_FALSE(timer->Enabled());
@@ -323,17 +356,91 @@ TEST_F(Runner, StopBeforeProgramChangeEndsARunAndIsHarmlessWithoutOne) {
   EXPECT_FALSE(timer->Fire());
 }
 
-TEST_F(Runner, WrongLengthReplyIsReportedAndTheRunGoesOn) {
+// A step without a whole reply shows no result: what an earlier run stored there would
+// otherwise keep its colours and pass for this run's.
+TEST_F(Runner, UnansweredStepIsReportedShowsNoResultAndTheRunGoesOn) {
   Start({"--wrong-length"});
   const auto cols = test::BuildProgram7400(grid, {{true, true}, {false, false}});
-  grid.GetCell(cols[0], 3)->Result = Level1;  // an old result stays
+  TRepaints repaints;
+  grid.SetListener(&repaints);
+  auto earlierRunPassed = [&] {
+    for (int col : cols) SetResultsAsGiven(col);
+    grid.SetModified(false);
+    repaints.columns.clear();
+  };
+
+  earlierRunPassed();
   runner->RunAll();
   for (int tick = 0; tick < 4; ++tick) ASSERT_TRUE(timer->Fire());
   EXPECT_EQ(messages, (std::vector<std::string>{"Шаг 1, нет ответа от устройства!",
                                                 "Шаг 2, нет ответа от устройства!"}));
-  EXPECT_EQ(grid.GetCell(cols[0], 3)->Result, Level1);
-  EXPECT_EQ(grid.GetCell(cols[1], 3)->Result, LevelX);
+  for (int col : cols) {
+    EXPECT_EQ(Shown(col), kNoResult) << "column " << col;
+    EXPECT_TRUE(repaints.columns.contains(col)) << "column " << col;
+  }
+  EXPECT_TRUE(grid.Modified);
   ExpectIdle();
+
+  earlierRunPassed();
+  messages.clear();
+  runner->RunStep(2);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Выполняется 2шаг.", "нет ответа от устройства"}));
+  EXPECT_EQ(Shown(cols[1]), kNoResult);
+  EXPECT_EQ(Shown(cols[0]), kOwnResult) << "another step keeps its results";
+  EXPECT_EQ(repaints.columns, std::set<int>{cols[1]});
+  EXPECT_TRUE(grid.Modified);
+  grid.SetListener(nullptr);
+}
+
+// A reply that misses its read window must never be taken for a later step's: every step shows
+// its own result or none. Neighbouring steps drive opposite levels, so another step's reply
+// fails every driven pin. 20 ms late is still inside the 50 ms window; 70 and 130 ms miss it
+// and arrive before the next step's read. The timed run is served in real time, as the
+// command-line tool serves it; single steps come as a user gives them, after the late reply.
+TEST_F(Runner, LateReplyIsNeverTakenForAnotherStepsAnswer) {
+  struct Row {
+    int lateMs;
+    bool timed;
+  };
+  const Row rows[] = {{20, true}, {70, true}, {130, true}, {20, false}, {70, false}, {130, false}};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::to_string(row.lateMs) + " ms late, " + (row.timed ? "timed run" : "RunStep"));
+    Start({"--late-reply", std::to_string(row.lateMs)});
+    messages.clear();
+    const auto cols =
+        test::BuildProgram7400(grid, {{false, false}, {true, true}, {false, false}, {true, true}});
+    if (row.timed) {
+      runner->RunAll();
+      RunTimerLoop(*timer);
+    } else {
+      const std::size_t sentBefore = tester->Transmitted().size();
+      for (int n = 1; n <= static_cast<int>(cols.size()); ++n) {
+        runner->RunStep(n);
+        tester->Transmitted(sentBefore + 2 * static_cast<std::size_t>(n));
+      }
+    }
+    int unanswered = 0;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const std::string shown = Shown(cols[i]);
+      if (row.lateMs > 50) {
+        EXPECT_EQ(shown, kNoResult) << "step " << i + 1;
+      } else {
+        EXPECT_TRUE(shown == kOwnResult || shown == kNoResult) << "step " << i + 1 << ": " << shown;
+      }
+      if (shown != kNoResult) continue;
+      ++unanswered;
+      if (row.timed) {
+        const std::string line = "Шаг " + std::to_string(i + 1) + ", нет ответа от устройства!";
+        EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end()) << line;
+      }
+    }
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string &m) {
+                              return m.find("нет ответа от устройства") != std::string::npos;
+                            }),
+              unanswered);
+    ExpectIdle();
+  }
 }
 
 TEST_F(Runner, TesterKilledMidRunLeavesEarlierResultsAndReportsEveryLaterStep) {
@@ -355,7 +462,7 @@ TEST_F(Runner, TesterKilledMidRunLeavesEarlierResultsAndReportsEveryLaterStep) {
   messages.clear();
   runner->RunStep(1);
   EXPECT_EQ(messages, (std::vector<std::string>{"Выполняется 1шаг.", "нет ответа от устройства"}));
-  ExpectStepPassed(cols[0]);
+  EXPECT_EQ(Shown(cols[0]), kNoResult);
   EXPECT_FALSE(device->LinkOpen());
 }
 

@@ -27,11 +27,12 @@ std::string ReadAll(const std::string &path) {
   return text.str();
 }
 
-std::vector<int> ParseReceived(const std::string &trace) {
-  static const std::regex rx(R"(\] rx 0x([0-9A-F]{2}))");
+// The bytes of every trace line "rx 0xNN" (direction "rx") or "tx 0xNN" ("tx").
+std::vector<int> ParseTrace(const std::string &trace, const char *direction) {
+  const std::regex line(std::string(R"(\] )") + direction + R"( 0x([0-9A-F]{2}))");
   std::vector<int> bytes;
-  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), rx); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), line);
+       it != std::sregex_iterator(); ++it) {
     bytes.push_back(std::stoi((*it)[1].str(), nullptr, 16));
   }
   return bytes;
@@ -97,17 +98,25 @@ void TVirtualTester::Kill() {
   pid_ = -1;
 }
 
-std::vector<int> TVirtualTester::Received(std::size_t atLeast) const {
+std::vector<int> TVirtualTester::Traced(const char *direction, std::size_t atLeast) const {
   using namespace std::chrono;
   const auto deadline = steady_clock::now() + seconds(5);
-  std::vector<int> bytes = ParseReceived(ReadAll(tracePath_));
+  std::vector<int> bytes = ParseTrace(ReadAll(tracePath_), direction);
   while (bytes.size() < atLeast && steady_clock::now() < deadline) {
     usleep(2000);
-    bytes = ParseReceived(ReadAll(tracePath_));
+    bytes = ParseTrace(ReadAll(tracePath_), direction);
   }
   // Bytes still on their way would make the count grow; give them a moment.
   usleep(30000);
-  return ParseReceived(ReadAll(tracePath_));
+  return ParseTrace(ReadAll(tracePath_), direction);
+}
+
+std::vector<int> TVirtualTester::Received(std::size_t atLeast) const {
+  return Traced("rx", atLeast);
+}
+
+std::vector<int> TVirtualTester::Transmitted(std::size_t atLeast) const {
+  return Traced("tx", atLeast);
 }
 
 std::vector<int> TVirtualTester::ReceivedSince(std::size_t from, std::size_t atLeast) const {

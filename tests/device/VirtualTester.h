@@ -39,10 +39,15 @@ class TVirtualTester {
   std::vector<int> Received(std::size_t atLeast = 0) const;
   // Bytes received after the first `from`, as Received.
   std::vector<int> ReceivedSince(std::size_t from, std::size_t atLeast) const;
+  // Every byte the tester sent so far (replies, late ones included), waiting as Received does.
+  std::vector<int> Transmitted(std::size_t atLeast = 0) const;
   // Ends the tester at once, as pulling its plug would.
   void Kill();
 
  private:
+  // The bytes of the trace's "rx" or "tx" lines, waiting until at least atLeast are there.
+  std::vector<int> Traced(const char *direction, std::size_t atLeast) const;
+
   pid_t pid_ = -1;
   std::string tracePath_;
   std::string linkPath_;

@@ -105,6 +105,9 @@ TEST_P(COMPortBadNameTest, EveryOperationRefusesIt) {
          EXPECT_EQ(text, "");
        },
        "Попытка чтения закрытого порта "},
+      {"DiscardInput",
+       [](TCOMPort &port, const std::string &n) { EXPECT_FALSE(port.DiscardInput(n)); },
+       "Попытка очистки закрытого порта "},
   };
   for (const auto &operation : operations) {
     SCOPED_TRACE(operation.Operation);
@@ -151,13 +154,14 @@ TEST(COMPortClosedTest, OperationsOnAClosedPortReportIt) {
   EXPECT_FALSE(port.SendText("COM1", ""));
   std::string text;
   EXPECT_EQ(port.ReadText("COM1", text, 10), 0);
+  EXPECT_FALSE(port.DiscardInput("COM1"));
   port.CloseCOMPort("COM1");
   EXPECT_TRUE(port.Error());
   EXPECT_EQ(
       logged.Take(),
       (Lines{"Попытка конфигурировать не открытый порт COM1", "Попытка записи в закрытый порт COM1",
              "Попытка записи в закрытый порт COM1", "Попытка чтения закрытого порта COM1",
-             "Попытка закрыть уже закрытый порт COM1"}));
+             "Попытка очистки закрытого порта COM1", "Попытка закрыть уже закрытый порт COM1"}));
 }
 
 TEST(COMPortListTest, NoPortsGiveAnEmptyList) {
@@ -311,6 +315,20 @@ TEST_F(COMPortPtyTest, OpenDiscardsBytesLeftOver) {
   std::string text;
   EXPECT_EQ(Port.ReadText("COM1", text, 100), 0);
   EXPECT_EQ(text, "");
+}
+
+TEST_F(COMPortPtyTest, DiscardInputDropsWhatWaitsAndKeepsWhatComesAfter) {
+  OpenAndConfigure("COM1");
+  Pty.Write("late reply");
+  EXPECT_EQ(ReadFromPort(Port, "COM1", 1), "l") << "the bytes did reach the port";
+  EXPECT_TRUE(Port.DiscardInput("COM1"));
+  EXPECT_FALSE(Port.Error());
+  Pty.Write("own");
+  EXPECT_EQ(ReadFromPort(Port, "COM1", 3), "own");
+  // Silent when it worked: the scan's log shows only what went over the line.
+  for (const auto &line : Logged.Take()) {
+    EXPECT_TRUE(line.starts_with("Команда ReadText: ")) << line;
+  }
 }
 
 TEST_F(COMPortPtyTest, VanishedPeerGivesFailuresNotAHang) {
