@@ -1,5 +1,6 @@
 #include "device/DeviceZelkovarUnit.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/System.h"
@@ -30,6 +31,7 @@ void TDevice::Log(const std::string &text) const {
 
 void TDevice::Rescan() {
   DeviceName_.clear();
+  OwedReplyBytes_ = 0;
   SelectedPackage_.clear();
   Base_->Scan();
 }
@@ -132,22 +134,53 @@ void TDevice::SendLevels(const std::string &bits) {
   Port_->SendText(LinkPort_, bits);
 }
 
+void TDevice::PayOwedBytes(std::size_t count) {
+  OwedReplyBytes_ -= std::min(OwedReplyBytes_, count);
+}
+
+void TDevice::SettleWaitingInput() {
+  if (OwedReplyBytes_ > 0 && std::chrono::steady_clock::now() - OwedSince_ >
+                                 std::chrono::milliseconds(wire::kLateReplyLimitMs)) {
+    OwedReplyBytes_ = 0;
+  }
+  std::string waiting;
+  while (OwedReplyBytes_ > 0 && Port_->ReadText(LinkPort_, waiting, wire::kReadMax) > 0)
+    PayOwedBytes(waiting.size());
+  // Beyond what was owed nothing waiting can be a reply to anything.
+  Port_->DiscardInput(LinkPort_);
+}
+
 void TDevice::ReadPins(std::string &reply) {
   using Clock = std::chrono::steady_clock;
   const auto expected = static_cast<std::size_t>(BitStringLength(PackagePinCount()));
-  // A reply that missed an earlier read's window may be waiting; it is not this one's.
-  Port_->DiscardInput(LinkPort_);
+  SettleWaitingInput();
+  const std::size_t owed = OwedReplyBytes_;
   Port_->SendByte(LinkPort_, wire::kReadPins);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(wire::kReadPatienceMs);
+  const auto sent = Clock::now();
+  const auto deadline = sent + std::chrono::milliseconds(wire::kReadPatienceMs);
   SleepMs(wire::kReadWaitMs);
-  reply.clear();
-  Port_->ReadText(LinkPort_, reply, wire::kReadMax);
+  // What earlier reads are owed comes first; this read's reply follows it.
+  const auto limit = owed + wire::kReadMax;
+  std::string received;
+  Port_->ReadText(LinkPort_, received, static_cast<int>(limit));
   // A reply still short may be held back by a USB adapter: keep collecting until it is whole.
-  while (reply.size() < expected && Clock::now() < deadline && Port_->IsOpen(LinkPort_)) {
+  while (received.size() < owed + expected && Clock::now() < deadline && Port_->IsOpen(LinkPort_)) {
     SleepMs(1);
     std::string more;
-    Port_->ReadText(LinkPort_, more, wire::kReadMax - static_cast<int>(reply.size()));
-    reply += more;
+    Port_->ReadText(LinkPort_, more, static_cast<int>(limit - received.size()));
+    received += more;
+  }
+  const std::size_t paid = std::min(owed, received.size());
+  PayOwedBytes(paid);
+  reply = received.substr(paid);
+  if (reply.size() < expected) {
+    // The rest of this reply may still come; it must not count for the next read.
+    OwedReplyBytes_ =
+        std::min<std::size_t>(OwedReplyBytes_ + expected - reply.size(), wire::kReadMax);
+    OwedSince_ = sent;
+  } else if (reply.size() > expected) {
+    // More than a reply: the tester is out of step; nothing it still sends is counted on.
+    OwedReplyBytes_ = 0;
   }
 }
 

@@ -25,6 +25,7 @@
 // name no longer reaches that device, the tester unplugged or a port sorting before it, opens
 // nothing: it behaves as a missing tester, and the log says once that the tester is gone.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,10 +80,13 @@ class TDevice {
   void CloseLink();
   void SendDirections(const std::string &bits);
   void SendLevels(const std::string &bits);
-  // Drops whatever input is waiting (a late reply to an earlier read), sends the read command,
-  // waits kReadWaitMs, reads at most kReadMax bytes; while fewer than L bytes have come it
-  // keeps reading until kReadPatienceMs after the command. So no byte that arrived before the
-  // command is taken for its reply; a late reply that arrives after it still can be.
+  // Drops whatever input is waiting, sends the read command, waits kReadWaitMs, reads at most
+  // kReadMax bytes; while fewer than L bytes have come it keeps reading until kReadPatienceMs
+  // after the command. The tester answers every read once, however late: the bytes an earlier
+  // read did not get are owed, and the first bytes to come, waiting or after the command, pay
+  // that debt before any count as this read's reply. So a reply is never taken for another
+  // read's: a step whose own reply is late gets none. A debt older than kLateReplyLimitMs is
+  // written off (the reply was lost), and a new tester owes nothing.
   void ReadPins(std::string &reply);
   // OpenLink, SendDirections, SendLevels, ReadPins, CloseLink.
   void Exchange(const std::string &directions, const std::string &levels, std::string &reply);
@@ -105,6 +109,9 @@ class TDevice {
   // Opens the link's port, but only while it reaches the link's tester; false when it does not.
   bool OpenLinkTesterPort();
   void ReportLinkTesterGone() const;
+  // Reads what is waiting and pays the owed bytes with it; drops the rest.
+  void SettleWaitingInput();
+  void PayOwedBytes(std::size_t count);
 
   std::unique_ptr<TBase> Base_;
   TCOMPort *Port_;  // the base's port
@@ -116,6 +123,9 @@ class TDevice {
   std::string LinkTester_;
   bool LinkOpen_ = false;
   std::string SelectedPackage_;
+  // Reply bytes earlier pin reads did not get, and when the latest read that left some was sent.
+  std::size_t OwedReplyBytes_ = 0;
+  std::chrono::steady_clock::time_point OwedSince_;
 };
 
 }  // namespace vantorel

@@ -18,5 +18,8 @@ constexpr int kReadPatienceMs = 50;
 constexpr int kReadMax = 10;
 // So a package of more pins than this can never be read back: the package tables refuse it.
 constexpr int kMaxPackagePins = 8 * kReadMax;
+// A reply owed by an earlier pin read that has not come this long after its command is counted
+// as lost.
+constexpr int kLateReplyLimitMs = 1000;
 
 }  // namespace vantorel::wire

@@ -395,17 +395,21 @@ TEST_F(Runner, UnansweredStepIsReportedShowsNoResultAndTheRunGoesOn) {
 // A reply that misses its read window must never be taken for a later step's: every step shows
 // its own result or none. Neighbouring steps drive opposite levels, so another step's reply
 // fails every driven pin. 20 ms late is still inside the 50 ms window; 70 and 130 ms miss it
-// and arrive before the next step's read. The timed run is served in real time, as the
-// command-line tool serves it; single steps come as a user gives them, after the late reply.
+// and arrive before the next step's read; 220 and 300 ms arrive during the next step's read,
+// whose own reply is late as well. The timed run is served in real time, as the command-line
+// tool serves it; single steps come as a user gives them, after the late reply.
 TEST_F(Runner, LateReplyIsNeverTakenForAnotherStepsAnswer) {
   struct Row {
     int lateMs;
     bool timed;
   };
-  const Row rows[] = {{20, true}, {70, true}, {130, true}, {20, false}, {70, false}, {130, false}};
+  const Row rows[] = {{20, true},  {70, true},  {130, true}, {220, true},
+                      {300, true}, {20, false}, {70, false}, {130, false}};
   for (const Row &row : rows) {
     SCOPED_TRACE(std::to_string(row.lateMs) + " ms late, " + (row.timed ? "timed run" : "RunStep"));
-    Start({"--late-reply", std::to_string(row.lateMs)});
+    // Unpaced, so a busy machine cannot cut the scan's read of the tester's name short.
+    Start({"--no-pacing", "--late-reply", std::to_string(row.lateMs)});
+    if (HasFatalFailure()) return;
     messages.clear();
     const auto cols =
         test::BuildProgram7400(grid, {{false, false}, {true, true}, {false, false}, {true, true}});
