@@ -50,7 +50,7 @@ std::string FailingPins(TExtStrGr &grid, const TStrGrLine &step) {
 bool ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered, std::ostream &out) {
   int passed = 0;
   int failed = 0;
-  for (int col = TTest::kFirstLineColumn; col < grid.ColCount(); ++col) {
+  for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
     const TStrGrLine *step = grid.GetLine(col);
     if (step == nullptr || step->Kind != KindStep) continue;
     const auto read = answered.find(step->Number);

@@ -76,10 +76,7 @@ bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
     Grid->SetModified(true);
   }
   // The step's own column: with the cursor on a configuration it is not the current one.
-  for (std::size_t i = 0; i < Grid->Lines.size(); ++i) {
-    if (Grid->Lines[i].get() == &step)
-      Grid->InvalidateColumn(kFirstLineColumn + static_cast<int>(i));
-  }
+  if (const int col = Grid->ColumnOfLine(step)) Grid->InvalidateColumn(col);
   return whole;
 }
 

@@ -35,9 +35,6 @@ class TTest {
   static constexpr int kMinIntervalMs = 50;
   // The wait between a step's levels and its read in a timed run.
   static constexpr int kReadDelayMs = 50;
-  // The first column of the program (a pin configuration) and the first step's column.
-  static constexpr int kFirstLineColumn = 2;
-  static constexpr int kFirstStepColumn = 3;
 
   // Takes the timer that drives the timed run (a TQtTimer in the window, a TManualTimer in
   // tests and the command-line tool); it is disabled and bound to OnTimer here.

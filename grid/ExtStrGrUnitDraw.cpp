@@ -80,10 +80,10 @@ void TExtStrGr::DrawCell(TCanvas &canvas, int col, int row, const TRect &rect,
   std::string text;
   TColor background = canvas.BrushColor();
 
-  if (col == 0) {
+  if (col == kPinNumberColumn) {
     text = row == 0 ? "№" : std::to_string(row);
     if (row > 0 && row == Row() && EditMode) background = clLightGreen;
-  } else if (col == 1) {
+  } else if (col == kPinNameColumn) {
     text = row == 0 ? "имя" : GetPinName(row);
   } else if (row == 0) {
     if (const TStrGrLine *line = LineAt(col)) {
@@ -147,7 +147,7 @@ void TExtStrGr::SetCellSize(int size) {
   SetDefaultColWidth(size);
   SetDefaultRowHeight(size);
   // After the default width, which resets every column's own width.
-  SetColWidth(1, 4 * size);
+  SetColWidth(kPinNameColumn, 4 * size);
 
   TFont font = Font();
   // Rounds halves to even under the default rounding mode; whole sizes never give a half.

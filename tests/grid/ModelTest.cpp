@@ -249,5 +249,24 @@ TEST(StrGrLineTest, ModesComeFromTheLineOrItsConfig) {
   EXPECT_NE(step.GetPin(0), nullptr);
 }
 
+TEST_F(ModelTest, LinesAndColumnsFindEachOther) {
+  Build("@#@#");
+  for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
+    const TStrGrLine *line = grid.LineAt(col);
+    ASSERT_NE(line, nullptr) << col;
+    EXPECT_EQ(line, grid.Lines[static_cast<std::size_t>(col - kFirstLineColumn)].get());
+    EXPECT_EQ(grid.ColumnOfLine(*line), col);
+  }
+  EXPECT_EQ(grid.LineAt(kFirstStepColumn)->Kind, KindStep);
+  EXPECT_EQ(TExtStrGr::ColumnOfLine(std::size_t{3}), 5);
+  // The number and name columns and the columns past the last line hold no line; no error.
+  for (int col : {kPinNumberColumn, kPinNameColumn, grid.ColCount(), -1}) {
+    EXPECT_EQ(grid.LineAt(col), nullptr) << col;
+  }
+  EXPECT_TRUE(Codes().empty());
+  const TStrGrLine stranger(KindStep, 3, 1, nullptr);
+  EXPECT_EQ(grid.ColumnOfLine(stranger), 0);
+}
+
 }  // namespace
 }  // namespace vantorel
