@@ -492,6 +492,33 @@ TEST_F(Runner, PinWithoutTesterBitSendsNothingReadsNothingAndIsNamedOncePerRun) 
   }
 }
 
+// Entries below the first bit, down to the integer's lower limit, name no bit either; a single
+// step takes the route as a timed run does.
+TEST_F(Runner, RouteEntriesBelowTheFirstBitNameNoBit) {
+  Start({},
+        "<device1 name=vtester>\r\n"
+        "  <korpus1 name=DIP14 pincount=14 "
+        "route=\"1,2,3,4,5,6,7,10,11,12,13,-2147483648,0,-1\">\r\n"
+        "</device1>\r\n");
+  const auto cols = test::BuildProgram7400(grid, {{true, true}});
+  runner->RunStep(1);
+  std::vector<std::string> expected = {"Выполняется 1шаг."};
+  for (int pin : {12, 13, 14}) {
+    expected.push_back("Ножка " + std::to_string(pin) + " (p" + std::to_string(pin) +
+                       ") не подключена к тестеру: в маршруте корпуса DIP14 нет её бита, "
+                       "она не задаётся и не проверяется.");
+  }
+  EXPECT_EQ(messages, expected);
+  // Bits 14 to 16 (pins 12 to 14 on the tester's socket) stay 0 in both strings.
+  EXPECT_EQ(Sent(7), Cat({{0x04, 0x5B, 0x0C}, {0x03, 0x1B, 0x0C}, kRead}));
+  for (int pin = 1; pin <= 14; ++pin) {
+    EXPECT_EQ(runner->HasTesterBit(pin), pin < 12) << pin;
+    EXPECT_EQ(grid.GetCell(cols[0], pin)->Result == LevelX, pin >= 12) << pin;
+  }
+  EXPECT_FALSE(runner->HasTesterBit(0));
+  EXPECT_FALSE(runner->HasTesterBit(15));
+}
+
 TEST_F(Runner, ExchangeWithTheTesterGoneGivesAnEmptyReplyAndClosesTheLink) {
   tester->Kill();
   std::string reply = "xx";
