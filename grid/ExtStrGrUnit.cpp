@@ -53,6 +53,17 @@ TPinsData *TStrGrLine::GetPin(int index) const {
   return Pins[index].get();
 }
 
+// Painting and the command-line tool's failure texts both judge by this.
+TPinVerdict PinVerdict(const TStrGrLine &line, int pin, bool routed) {
+  const TPinsData *cell = line.GetPin(pin - 1);
+  if (line.Kind != KindStep || cell == nullptr || !routed) return TPinVerdict::NotJudged;
+  const TLevel given = line.GetPinMode(pin) == ModeOut ? cell->Stimulus : cell->Expected;
+  // A driven pin always gives a level; a read pin may expect none.
+  if (line.GetPinMode(pin) == ModeIn && given == LevelX) return TPinVerdict::NotJudged;
+  if (cell->Result == LevelX) return TPinVerdict::Pending;
+  return cell->Result == given ? TPinVerdict::Match : TPinVerdict::Mismatch;
+}
+
 void TStrGrLine::SetPin(int index, std::unique_ptr<TPinsData> cell) {
   if (index < 0 || index >= static_cast<int>(Pins.size())) return;
   Pins[index] = std::move(cell);

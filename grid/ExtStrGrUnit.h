@@ -118,6 +118,21 @@ class TStrGrLine {
   std::unique_ptr<TPinsData> TakePin(int index);
 };
 
+// How a pin of a step stands against what the step gives it.
+enum class TPinVerdict {
+  NotJudged,  // nothing to check: a read pin without an expected level, a pin without a tester
+              // bit, a configuration's cell
+  Pending,    // something to check, but no result yet
+  Match,      // the result is the expected level (read pin) or the driven level (driven pin)
+  Mismatch,   // the result differs from it
+};
+
+// The verdict of pin (from 1) in line: a read pin must read its expected level, a driven pin
+// must read back the level it drives. routed: the pin has a tester bit (the model knows no
+// routes; a pin without one is never set nor read). NotJudged for a configuration or a
+// missing cell.
+TPinVerdict PinVerdict(const TStrGrLine &line, int pin, bool routed);
+
 // The text of grid error code 1 ... 13; empty for any other code.
 std::string_view GridErrorText(int code);
 
