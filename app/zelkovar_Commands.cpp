@@ -152,7 +152,7 @@ void TZelkovarform::TestPauseClick() {
 void TZelkovarform::TestStopClick() {
   if (!Test) return;
   Test->Stop();
-  if (RunStartCol >= TTest::kFirstLineColumn && RunStartCol < StrGr->ColCount())
+  if (RunStartCol >= kFirstLineColumn && RunStartCol < StrGr->ColCount())
     StrGr->SetCol(RunStartCol);
 }
 

@@ -137,7 +137,7 @@ void TZelkovarform::TestClearResultClick() {
 
 void TZelkovarform::EditNamePinsClick() {
   if (StrGr->EditMode) StrGr->SetRow(1);
-  StrGr->SetCol(1);
+  StrGr->SetCol(kPinNameColumn);
   StrGr->SetFocus();
 }
 

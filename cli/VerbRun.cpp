@@ -3,6 +3,7 @@
 
 #include <map>
 #include <ostream>
+#include <vector>
 
 #include "cli/TesterSession.h"
 #include "cli/Verbs.h"
@@ -27,17 +28,16 @@ const char *LevelText(TLevel level) {
   }
 }
 
-// The failing pins of a step that answered: every driven pin must read back its level, every
-// read pin with an expected level that level. A pin without a tester bit (its result stays x)
-// is not judged, as the window leaves its cells uncoloured. Empty when the step passed.
-std::string FailingPins(TExtStrGr &grid, const TStrGrLine &step) {
+// The failing pins of a step that answered (routed[i]: pin i+1 has a tester bit). Empty when
+// the step passed.
+std::string FailingPins(TExtStrGr &grid, const TStrGrLine &step, const std::vector<bool> &routed) {
   std::string text;
   for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+    const bool hasBit = pin <= static_cast<int>(routed.size()) && routed[pin - 1];
+    if (PinVerdict(step, pin, hasBit) != TPinVerdict::Mismatch) continue;
     const TPinsData *cell = step.GetPin(pin - 1);
-    if (cell == nullptr || cell->Result == LevelX) continue;
     const bool driven = step.GetPinMode(pin) == ModeOut;
     const TLevel given = driven ? cell->Stimulus : cell->Expected;
-    if (given == LevelX || cell->Result == given) continue;
     text += text.empty() ? "" : "; ";
     text += "pin " + std::to_string(pin) + " (" + grid.GetPinName(pin) + ") " +
             (driven ? "driven " : "expected ") + LevelText(given) + ", read " +
@@ -47,10 +47,11 @@ std::string FailingPins(TExtStrGr &grid, const TStrGrLine &step) {
 }
 
 // One line per step and a summary line; returns whether every step passed.
-bool ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered, std::ostream &out) {
+bool ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered,
+                 const std::vector<bool> &routed, std::ostream &out) {
   int passed = 0;
   int failed = 0;
-  for (int col = TTest::kFirstLineColumn; col < grid.ColCount(); ++col) {
+  for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
     const TStrGrLine *step = grid.GetLine(col);
     if (step == nullptr || step->Kind != KindStep) continue;
     const auto read = answered.find(step->Number);
@@ -58,7 +59,7 @@ bool ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered, std::ostr
     if (read == answered.end() || !read->second) {
       failure = "no answer from the tester";
     } else {
-      failure = FailingPins(grid, *step);
+      failure = FailingPins(grid, *step, routed);
     }
     out << "step " << step->Number << ": " << (failure.empty() ? "passed" : "FAILED: " + failure)
         << '\n';
@@ -95,6 +96,7 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
   grid.SetEditMode(false);
 
   std::map<int, bool> answered;
+  std::vector<bool> routed;
   {
     auto timer = std::make_unique<TManualTimer>();
     TManualTimer &loop = *timer;
@@ -106,9 +108,10 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
     if (options->IntervalMs > 0) test.SetInterval(options->IntervalMs);
     test.RunAll();
     RunTimerLoop(loop);
+    for (int pin = 1; pin <= grid.PinCount(); ++pin) routed.push_back(test.HasTesterBit(pin));
   }
 
-  const bool allPassed = ReportSteps(grid, answered, out);
+  const bool allPassed = ReportSteps(grid, answered, routed, out);
   if (options->Save && !file.SaveToFile(path)) {
     err << "vantorel-cli run: cannot save " << path << ": " << file.FileError() << '\n';
     return kExitUsage;

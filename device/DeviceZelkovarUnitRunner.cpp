@@ -1,5 +1,7 @@
 #include "device/DeviceZelkovarUnitRunner.h"
 
+#include <algorithm>
+
 #include "common/OrbelUnitBitString.h"
 
 namespace vantorel {
@@ -23,30 +25,39 @@ int TTest::Length() const {
   return BitStringLength(Device->PackagePinCount());
 }
 
-int TTest::BitOfPin(const massivinteger &route, int pinIndex, int length) {
-  if (pinIndex < 0 || pinIndex >= static_cast<int>(route.size())) return -1;
-  const int k = route[static_cast<std::size_t>(pinIndex)] - 1;
-  return k >= 0 && k < 8 * length ? k : -1;
+void TTest::TakeRoute() {
+  massivinteger route;
+  Device->GetRoute(route);
+  const int length = Length();
+  PinBits_.assign(static_cast<std::size_t>(std::max(Grid->PinCount(), 0)), -1);
+  for (std::size_t i = 0; i < PinBits_.size() && i < route.size(); ++i) {
+    // Compared before the subtraction: an entry of INT_MIN must not overflow.
+    const int entry = route[i];
+    if (entry >= 1 && entry <= 8 * length) PinBits_[i] = entry - 1;
+  }
+}
+
+int TTest::BitOfPin(int pinIndex) const {
+  if (pinIndex < 0 || pinIndex >= static_cast<int>(PinBits_.size())) return -1;
+  return PinBits_[static_cast<std::size_t>(pinIndex)];
+}
+
+bool TTest::HasTesterBit(int pin) const {
+  return BitOfPin(pin - 1) >= 0;
 }
 
 std::string TTest::DirectionBits(const TStrGrLine &line) const {
-  const int length = Length();
-  std::string bits = FillString(length, '\0');
-  massivinteger route;
-  Device->GetRoute(route);
+  std::string bits = FillString(Length(), '\0');
   for (int i = 0; i < Grid->PinCount(); ++i) {
-    const int k = BitOfPin(route, i, length);
+    const int k = BitOfPin(i);
     if (k >= 0) SetBit(bits, k, line.GetPinMode(i + 1) == ModeOut);
   }
   return bits;
 }
 
 void TTest::SetLevelBits(const TStrGrLine &step, std::string &bits) const {
-  const int length = Length();
-  massivinteger route;
-  Device->GetRoute(route);
   for (int i = 0; i < Grid->PinCount(); ++i) {
-    const int k = BitOfPin(route, i, length);
+    const int k = BitOfPin(i);
     const TPinsData *cell = step.GetPin(i);
     if (k < 0 || cell == nullptr) continue;
     // A read pin's level bit switches its pull-up; a driven pin's is the level it drives.
@@ -59,14 +70,12 @@ void TTest::SetLevelBits(const TStrGrLine &step, std::string &bits) const {
 bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
   const int length = Length();
   const bool whole = reply.size() == static_cast<std::size_t>(length);
-  massivinteger route;
-  Device->GetRoute(route);
   for (int i = 0; i < Grid->PinCount(); ++i) {
     TPinsData *cell = step.GetPin(i);
     if (cell == nullptr) continue;
     // Without a whole reply nothing was read: an earlier run's result must not stay and pass
     // for this one's.
-    const int k = whole ? BitOfPin(route, i, length) : -1;
+    const int k = whole ? BitOfPin(i) : -1;
     bool high = false;
     if (k < 0 || !GetBit(reply, k, high)) {
       cell->Result = LevelX;
@@ -76,19 +85,13 @@ bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
     Grid->SetModified(true);
   }
   // The step's own column: with the cursor on a configuration it is not the current one.
-  for (std::size_t i = 0; i < Grid->Lines.size(); ++i) {
-    if (Grid->Lines[i].get() == &step)
-      Grid->InvalidateColumn(kFirstLineColumn + static_cast<int>(i));
-  }
+  if (const int col = Grid->ColumnOfLine(step)) Grid->InvalidateColumn(col);
   return whole;
 }
 
 void TTest::ReportPinsWithoutBit() {
-  const int length = Length();
-  massivinteger route;
-  Device->GetRoute(route);
   for (int i = 0; i < Grid->PinCount(); ++i) {
-    if (BitOfPin(route, i, length) >= 0) continue;
+    if (BitOfPin(i) >= 0) continue;
     Report("Ножка " + std::to_string(i + 1) + " (" + Grid->GetPinName(i + 1) +
            ") не подключена к тестеру: в маршруте корпуса " + Device->SelectedPackage() +
            " нет её бита, она не задаётся и не проверяется.");
@@ -104,6 +107,7 @@ void TTest::RunStep(int n) {
   Report("Выполняется " + std::to_string(n) + "шаг.");
   TStrGrLine *step = Grid->FindStep(n);
   if (step == nullptr) return;
+  TakeRoute();
   ReportPinsWithoutBit();
   const std::string directions = DirectionBits(*step);
   std::string levels = FillString(Length(), '\0');
@@ -122,6 +126,7 @@ void TTest::RunAll() {
     Paused_ = false;
     return;
   }
+  TakeRoute();
   ReportPinsWithoutBit();
   Device->OpenLink();
   ReadPending_ = false;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/DeviceZelkovarUnit.h"
 #include "grid/ExtStrGrUnit.h"
@@ -35,9 +36,6 @@ class TTest {
   static constexpr int kMinIntervalMs = 50;
   // The wait between a step's levels and its read in a timed run.
   static constexpr int kReadDelayMs = 50;
-  // The first column of the program (a pin configuration) and the first step's column.
-  static constexpr int kFirstLineColumn = 2;
-  static constexpr int kFirstStepColumn = 3;
 
   // Takes the timer that drives the timed run (a TQtTimer in the window, a TManualTimer in
   // tests and the command-line tool); it is disabled and bound to OnTimer here.
@@ -83,10 +81,14 @@ class TTest {
   int Column() const { return Column_; }
   bool Paused() const { return Paused_; }
   TTimer &Timer() { return *Timer_; }
+  // Pin (from 1) has a tester bit in the route taken at the start of the last run or step.
+  bool HasTesterBit(int pin) const;
 
  private:
-  // A pin's tester bit k (from 0) in strings of length bytes, or -1 when it has none.
-  static int BitOfPin(const massivinteger &route, int pinIndex, int length);
+  // Takes each pin's tester bit from the selected package's route, once per run or step.
+  void TakeRoute();
+  // Pin pinIndex+1's tester bit k (from 0) as of the last TakeRoute, or -1 when it has none.
+  int BitOfPin(int pinIndex) const;
   int Length() const;
   std::string DirectionBits(const TStrGrLine &line) const;
   // Rewrites every routed pin's level bit of the step in bits.
@@ -106,6 +108,9 @@ class TTest {
   bool ReadPending_ = false;
   int Column_ = 0;
   bool Paused_ = false;
+  // Element i: pin i+1's tester bit k (from 0), -1 when its route entry is missing or names
+  // no bit of the strings.
+  std::vector<int> PinBits_;
 };
 
 }  // namespace vantorel

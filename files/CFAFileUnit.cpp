@@ -252,7 +252,7 @@ bool TCFAFile::ReadProgram(std::string text) {
     }
   }
   for (int pin = 1; pin <= pinCount; ++pin) {
-    TPinsData *cell = grid.GetCell(2, pin);
+    TPinsData *cell = grid.GetCell(kFirstLineColumn, pin);
     if (cell && (mask[pin - 1] == ModeIn || mask[pin - 1] == ModeOut)) {
       cell->Mode = static_cast<TPinMode>(mask[pin - 1]);
     }
@@ -360,7 +360,7 @@ std::string TCFAFile::ProgramText() const {
   auto appendModes = [&](const TStrGrLine &line) {
     AppendList(out, pinCount, [&](int pin) { return ModeChar(line.GetPinMode(pin)); });
   };
-  const TStrGrLine *first = colCount > 2 ? grid.Lines.front().get() : nullptr;
+  const TStrGrLine *first = grid.LineAt(kFirstLineColumn);
   out += "<confa1            mask=";
   if (first)
     appendModes(*first);
@@ -368,10 +368,11 @@ std::string TCFAFile::ProgramText() const {
     out += "\"\"";
   out += ">\r\n";
 
-  for (int col = 3; col < colCount; ++col) {
-    const TStrGrLine *line = grid.Lines[col - 2].get();
+  // The lines after the first configuration are numbered id1, id2 ... by their place.
+  for (int col = kFirstLineColumn + 1; col < colCount; ++col) {
+    const TStrGrLine *line = grid.LineAt(col);
     if (!line) continue;
-    const int number = col - 2;
+    const int number = col - kFirstLineColumn;
     out += "<id" + std::to_string(number) + (number <= 9 ? " " : "");
     if (line->Kind == KindConfig) {
       out += " type=\"confa\" mask=";

@@ -53,6 +53,17 @@ TPinsData *TStrGrLine::GetPin(int index) const {
   return Pins[index].get();
 }
 
+// Painting and the command-line tool's failure texts both judge by this.
+TPinVerdict PinVerdict(const TStrGrLine &line, int pin, bool routed) {
+  const TPinsData *cell = line.GetPin(pin - 1);
+  if (line.Kind != KindStep || cell == nullptr || !routed) return TPinVerdict::NotJudged;
+  const TLevel given = line.GetPinMode(pin) == ModeOut ? cell->Stimulus : cell->Expected;
+  // A driven pin always gives a level; a read pin may expect none.
+  if (line.GetPinMode(pin) == ModeIn && given == LevelX) return TPinVerdict::NotJudged;
+  if (cell->Result == LevelX) return TPinVerdict::Pending;
+  return cell->Result == given ? TPinVerdict::Match : TPinVerdict::Mismatch;
+}
+
 void TStrGrLine::SetPin(int index, std::unique_ptr<TPinsData> cell) {
   if (index < 0 || index >= static_cast<int>(Pins.size())) return;
   Pins[index] = std::move(cell);
@@ -98,7 +109,7 @@ void TExtStrGr::ReportGridError(int code, int detail) {
 TExtStrGr::TExtStrGr() {
   // The grid as the main window's form makes it: 20-pixel cells, lines everywhere, rows and
   // columns draggable, hidden until a program is built.
-  SetColCount(2);
+  SetColCount(kFirstLineColumn);
   SetRowCount(1);
   SetDefaultColWidth(20);
   SetDefaultRowHeight(20);
@@ -118,9 +129,16 @@ void TExtStrGr::FreeLines() {
 }
 
 TStrGrLine *TExtStrGr::LineAt(int col) const {
-  const int index = col - 2;
+  const int index = LineIndexOf(col);
   if (index < 0 || index >= static_cast<int>(Lines.size())) return nullptr;
   return Lines[index].get();
+}
+
+int TExtStrGr::ColumnOfLine(const TStrGrLine &line) const {
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    if (Lines[i].get() == &line) return ColumnOfLine(i);
+  }
+  return 0;
 }
 
 void TExtStrGr::InitProgram(int pinCount) {
@@ -134,9 +152,9 @@ void TExtStrGr::InitProgram(int pinCount) {
   Initialized = false;
   HideEditor();
   SetOptions(Options() & ~(goEditing | goAlwaysShowEditor));
-  SetColCount(4);
+  SetColCount(kFirstStepColumn + 1);
   SetRowCount(pinCount + 1);
-  SetFixedCols(2);
+  SetFixedCols(kFirstLineColumn);
   SetFixedRows(1);
 
   PinNames.clear();
@@ -152,15 +170,15 @@ void TExtStrGr::InitProgram(int pinCount) {
   SetVisible(true);
   SetEditMode(true);
   SetModified(false);
-  SetCurrentCell(2, 1);
-  PrevCol = 2;
+  SetCurrentCell(kFirstLineColumn, 1);
+  PrevCol = kFirstLineColumn;
   PrevRow = 1;
   SetCellSize(CellSize());
   Invalidate();
 }
 
 TStrGrLine *TExtStrGr::GetLine(int col) {
-  if (col < 2 || col >= ColCount()) {
+  if (col < kFirstLineColumn || col >= ColCount()) {
     ReportGridError(1);
     return nullptr;
   }
@@ -168,7 +186,7 @@ TStrGrLine *TExtStrGr::GetLine(int col) {
 }
 
 TPinsData *TExtStrGr::GetCell(int col, int row) {
-  if (col < 2 || col >= ColCount() || row < 1 || row >= RowCount()) {
+  if (col < kFirstLineColumn || col >= ColCount() || row < 1 || row >= RowCount()) {
     ReportGridError(1);
     return nullptr;
   }
@@ -177,7 +195,7 @@ TPinsData *TExtStrGr::GetCell(int col, int row) {
 }
 
 void TExtStrGr::SetLineAt(int col, std::unique_ptr<TStrGrLine> line) {
-  const int index = col - 2;
+  const int index = LineIndexOf(col);
   if (index < 0 || index >= static_cast<int>(Lines.size())) return;
   Lines[index] = std::move(line);
 }
@@ -218,7 +236,7 @@ TStrGrLine *TExtStrGr::FindStep(int number) const {
 }
 
 void TExtStrGr::GoToStep(int number) {
-  for (int col = 2; col < ColCount(); ++col) {
+  for (int col = kFirstLineColumn; col < ColCount(); ++col) {
     const TStrGrLine *line = LineAt(col);
     if (line && line->Kind == KindStep && line->Number == number) {
       SetCol(col);
@@ -236,7 +254,7 @@ void TExtStrGr::SetModified(bool value) {
 // --- helpers shared with the drawing and input files ---
 
 void TExtStrGr::Renumber(int fromCol, int delta) {
-  for (int col = fromCol; col < 2 + static_cast<int>(Lines.size()); ++col) {
+  for (int col = fromCol; col < ColumnOfLine(Lines.size()); ++col) {
     TStrGrLine *line = LineAt(col);
     if (line && line->Kind == KindStep) line->Number += delta;
   }
@@ -252,7 +270,7 @@ void TExtStrGr::ConvertStretch(int configColumn, int pin, TPinMode mode) {
 }
 
 int TExtStrGr::ConfigColumnOf(int col) const {
-  for (int c = col; c >= 2; --c) {
+  for (int c = col; c >= kFirstLineColumn; --c) {
     const TStrGrLine *line = LineAt(c);
     if (line && line->Kind == KindConfig) return c;
   }
@@ -273,13 +291,13 @@ int TExtStrGr::StretchEndColumn(int col) const {
 bool TExtStrGr::InsertLine(TLineKind kind, int column, bool before) {
   int p = before ? column : column + 1;
   if (p == 0) p = ColCount();
-  if (p < 2 || p > ColCount() || (kind != KindStep && kind != KindConfig)) {
+  if (p < kFirstLineColumn || p > ColCount() || (kind != KindStep && kind != KindConfig)) {
     ReportGridError(1);
     return false;
   }
   const bool atEnd = p == ColCount();
   if (kind == KindConfig) {
-    if (p == 2) {
+    if (p == kFirstLineColumn) {
       ReportGridError(2);
       return false;
     }
@@ -289,7 +307,7 @@ bool TExtStrGr::InsertLine(TLineKind kind, int column, bool before) {
       ReportGridError(5);
       return false;
     }
-  } else if (p == 2) {
+  } else if (p == kFirstLineColumn) {
     ReportGridError(4);
     return false;
   }
@@ -316,7 +334,7 @@ bool TExtStrGr::InsertLine(TLineKind kind, int column, bool before) {
 
   auto line = std::make_unique<TStrGrLine>(kind, PinCount(), number, source);
   TStrGrLine *inserted = line.get();
-  Lines.insert(Lines.begin() + (p - 2), std::move(line));
+  Lines.insert(Lines.begin() + LineIndexOf(p), std::move(line));
   int added = 1;
   if (kind == KindConfig) {
     if (atEnd) {
@@ -334,9 +352,9 @@ bool TExtStrGr::InsertLine(TLineKind kind, int column, bool before) {
 
 void TExtStrGr::DeleteLine(int column) {
   const int error = [&] {
-    if (column < 2 || column >= ColCount()) return 1;
-    if (column == 2) return 6;
-    if (column == 3 && ColCount() == 4) return 7;
+    if (column < kFirstLineColumn || column >= ColCount()) return 1;
+    if (column == kFirstLineColumn) return 6;
+    if (column == kFirstStepColumn && ColCount() == kFirstStepColumn + 1) return 7;
     const TStrGrLine *left = LineAt(column - 1);
     const TStrGrLine *right = LineAt(column + 1);
     const bool leftConfig = left && left->Kind == KindConfig;
@@ -363,7 +381,7 @@ void TExtStrGr::DeleteLine(int column) {
       step->Config = previous;
     }
   }
-  Lines.erase(Lines.begin() + (column - 2));
+  Lines.erase(Lines.begin() + LineIndexOf(column));
   if (isStep) Renumber(column, -1);
   SetColCount(ColCount() - 1);
   Invalidate();
@@ -378,7 +396,7 @@ void TExtStrGr::ColumnMoved(int from, int to) {
     ReportGridError(code);
   };
   // The number and name columns never exchange places with a line.
-  if (from < 2 || to < 2) return refuse(1);
+  if (from < kFirstLineColumn || to < kFirstLineColumn) return refuse(1);
   if (LineAt(from)->Kind == KindConfig) return refuse(10);
   const int first = std::min(from, to);
   const int last = std::max(from, to);
@@ -394,9 +412,10 @@ void TExtStrGr::ColumnMoved(int from, int to) {
   }
   const auto begin = Lines.begin();
   if (to > from) {
-    std::rotate(begin + (from - 2), begin + (from - 1), begin + (to - 1));
+    std::rotate(begin + LineIndexOf(from), begin + LineIndexOf(from + 1),
+                begin + LineIndexOf(to + 1));
   } else {
-    std::rotate(begin + (to - 2), begin + (from - 2), begin + (from - 1));
+    std::rotate(begin + LineIndexOf(to), begin + LineIndexOf(from), begin + LineIndexOf(from + 1));
   }
   Invalidate();
   SetModified(true);

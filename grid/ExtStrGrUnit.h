@@ -2,15 +2,16 @@
 
 // The test program in memory and the grid that shows and edits it.
 //
-// Geometry of a built program: column 0 shows pin numbers, column 1 pin names, column c >= 2
-// line c-2 of Lines; row 0 is the header, row r >= 1 is pin r (RowCount = pin count + 1).
+// Geometry of a built program: column kPinNumberColumn shows pin numbers, kPinNameColumn pin
+// names, column c >= kFirstLineColumn line c - kFirstLineColumn of Lines (LineAt, ColumnOfLine);
+// row 0 is the header, row r >= 1 is pin r (RowCount = pin count + 1).
 // Pins count from 1 in every grid operation, cells inside a line from 0.
 //
 // Invariants of a built program, kept by every operation of this unit:
-//  1. Lines has ColCount-2 elements, none empty; every line has pin-count cells; PinNames has
-//     pin-count entries.
-//  2. Column 2 holds a configuration, the last column a step; no two configurations stand
-//     side by side.
+//  1. Lines has ColCount - kFirstLineColumn elements, none empty; every line has pin-count
+//     cells; PinNames has pin-count entries.
+//  2. Column kFirstLineColumn holds a configuration, the last column a step; no two
+//     configurations stand side by side.
 //  3. Every step's Config is the nearest configuration to its left.
 //  4. Steps are numbered 1, 2, 3 ... from left to right; configurations are skipped.
 //
@@ -19,6 +20,7 @@
 // rules), ExtStrGrUnitDraw.cpp (DrawCell, cell size) and ExtStrGrUnitInput.cpp (keys, mouse,
 // modes, pin-name editing).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +57,13 @@ constexpr TColor clGrey = 0x999999;
 constexpr TColor clLightGrey = 0xDDDDDD;
 constexpr TColor clPaleGreen = 0xDDFFDD;
 constexpr TColor clPaleRed = 0xDDDDFF;
+
+// Columns of a built program. The first line is always a configuration, so the first step
+// stands right of it.
+constexpr int kPinNumberColumn = 0;
+constexpr int kPinNameColumn = 1;
+constexpr int kFirstLineColumn = 2;
+constexpr int kFirstStepColumn = 3;
 
 // Longest pin name, in characters.
 constexpr int kMaxPinNameLength = 12;
@@ -109,6 +118,21 @@ class TStrGrLine {
   std::unique_ptr<TPinsData> TakePin(int index);
 };
 
+// How a pin of a step stands against what the step gives it.
+enum class TPinVerdict {
+  NotJudged,  // nothing to check: a read pin without an expected level, a pin without a tester
+              // bit, a configuration's cell
+  Pending,    // something to check, but no result yet
+  Match,      // the result is the expected level (read pin) or the driven level (driven pin)
+  Mismatch,   // the result differs from it
+};
+
+// The verdict of pin (from 1) in line: a read pin must read its expected level, a driven pin
+// must read back the level it drives. routed: the pin has a tester bit (the model knows no
+// routes; a pin without one is never set nor read). NotJudged for a configuration or a
+// missing cell.
+TPinVerdict PinVerdict(const TStrGrLine &line, int pin, bool routed);
+
 // The text of grid error code 1 ... 13; empty for any other code.
 std::string_view GridErrorText(int code);
 
@@ -125,7 +149,7 @@ class TExtStrGr : public TDrawGrid {
   ~TExtStrGr() override;
 
   // --- data (public: the file unit and the runner read and write them directly) ---
-  std::vector<std::unique_ptr<TStrGrLine>> Lines;  // element i is shown in column i+2
+  std::vector<std::unique_ptr<TStrGrLine>> Lines;  // element i is shown in ColumnOfLine(i)
   std::vector<std::string> PinNames;               // element i names pin i+1 (UTF-8)
   bool Initialized = false;  // a program is built (false while InitProgram runs)
   bool EditMode = false;     // edit mode, else test mode (SetEditMode switches)
@@ -150,13 +174,21 @@ class TExtStrGr : public TDrawGrid {
   // edit mode, clears Modified, makes (2, 1) current and reapplies the cell size. A count
   // outside 1 ... kMaxPinCount reports error 1 and keeps the old program.
   void InitProgram(int pinCount);
-  // The line of column col; error 1 and nullptr when col is not in 2 ... ColCount-1.
+  // The line of column col; error 1 and nullptr when col is not in
+  // kFirstLineColumn ... ColCount-1.
   TStrGrLine *GetLine(int col);
+  // The line of column col without reporting; nullptr when there is none.
+  TStrGrLine *LineAt(int col) const;
+  // The column that shows element index of Lines.
+  static int ColumnOfLine(std::size_t index) { return kFirstLineColumn + static_cast<int>(index); }
+  // The column that shows line; 0 (never a line's column) when line is not in Lines.
+  int ColumnOfLine(const TStrGrLine &line) const;
   // Cell of pin row in the line of column col; error 1 and nullptr when col is not in
-  // 2 ... ColCount-1 or row not in 1 ... RowCount-1; nullptr (no error) when the line or the
-  // cell is missing.
+  // kFirstLineColumn ... ColCount-1 or row not in 1 ... RowCount-1; nullptr (no error) when the
+  // line or the cell is missing.
   TPinsData *GetCell(int col, int row);
-  // Stores line as element col-2 when that element exists (freeing the old one); else nothing.
+  // Stores line as the element of Lines shown in col when that element exists (freeing the old
+  // one); else nothing.
   void SetLineAt(int col, std::unique_ptr<TStrGrLine> line);
   // Stores cell as pin row of the line in column col (freeing the old one); nothing when there
   // is no such line or slot.
@@ -172,7 +204,7 @@ class TExtStrGr : public TDrawGrid {
   int CurrentStepNumber() const;
   // Number of the step in the last column (the number of steps); 0 without lines.
   int LastStepNumber() const;
-  // The first step from column 2 rightwards numbered number; nullptr when none.
+  // The first step from kFirstLineColumn rightwards numbered number; nullptr when none.
   TStrGrLine *FindStep(int number) const;
   // Makes the column of that step current (SetCol); nothing when there is no such step.
   void GoToStep(int number);
@@ -224,7 +256,7 @@ class TExtStrGr : public TDrawGrid {
   // Result := LevelX in every step cell; repaint; SetModified(true).
   void ClearResults();
   // Pin names are being edited (column 1 not fixed).
-  bool NameEditing() const { return FixedCols() == 1; }
+  bool NameEditing() const { return FixedCols() == kPinNameColumn; }
 
   void KeyPress(unsigned char &key) override;
   void KeyDown(unsigned short &key, TShiftState shift) override;
@@ -246,8 +278,8 @@ class TExtStrGr : public TDrawGrid {
   int StretchEndColumn(int col) const;
 
  private:
-  // The line of column col without reporting; nullptr when out of range.
-  TStrGrLine *LineAt(int col) const;
+  // The index in Lines of the line shown in col (not checked).
+  static int LineIndexOf(int col) { return col - kFirstLineColumn; }
   void FreeLines();
   void Renumber(int fromCol, int delta);
   // Parts of KeyPress: Enter and Escape while names are edited; the edit-mode key table; the

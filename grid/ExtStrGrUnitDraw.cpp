@@ -26,33 +26,38 @@ std::string LevelDigit(TLevel level) {
   return level == Level1 ? "1" : "0";
 }
 
-// A read pin: the expectation decides the text, the result against it the colour.
-TCellLook ReadPinLook(const TPinsData &cell) {
-  TCellLook look;
-  look.Emphasised = cell.PullUp == Level1;
-  if (cell.Expected == LevelX) {
-    // A level read where nothing was expected carries a grave accent.
-    look.Text = cell.Result == LevelX ? "x" : LevelDigit(cell.Result) + "`";
-    look.Background = clGrey;
-    return look;
+// The background of a step cell: its verdict, in the read pins' strong or the driven pins'
+// pale colours.
+TColor VerdictColour(TPinVerdict verdict, bool driven) {
+  switch (verdict) {
+    case TPinVerdict::Match:
+      return driven ? clPaleGreen : clLightGreen;
+    case TPinVerdict::Mismatch:
+      return driven ? clPaleRed : clLightRed;
+    case TPinVerdict::Pending:
+      return driven ? clLightGrey : clLightYellow;
+    case TPinVerdict::NotJudged:
+      break;
   }
-  look.Text = LevelDigit(cell.Expected);
-  if (cell.Result == LevelX) {
-    look.Background = clLightYellow;
-  } else {
-    look.Background = cell.Result == cell.Expected ? clLightGreen : clLightRed;
-  }
-  return look;
+  return driven ? clLightGrey : clGrey;
 }
 
-// A driven pin: the driven level, coloured by what came back.
-TCellLook DrivenPinLook(const TPinsData &cell) {
+// A step cell: a read pin shows its expectation (or, expecting nothing, what it read with a
+// grave accent), a driven pin its driven level; the verdict colours it. The grid knows no
+// routes, so every pin counts as having a tester bit.
+TCellLook StepCellLook(const TStrGrLine &line, const TPinsData &cell, int pin) {
+  const bool driven = line.GetPinMode(pin) == ModeOut;
   TCellLook look;
-  look.Text = LevelDigit(cell.Stimulus);
-  if (cell.Result == LevelX) {
-    look.Background = clLightGrey;
+  look.Background = VerdictColour(PinVerdict(line, pin, true), driven);
+  if (driven) {
+    look.Text = LevelDigit(cell.Stimulus);
+    return look;
+  }
+  look.Emphasised = cell.PullUp == Level1;
+  if (cell.Expected != LevelX) {
+    look.Text = LevelDigit(cell.Expected);
   } else {
-    look.Background = cell.Result == cell.Stimulus ? clPaleGreen : clPaleRed;
+    look.Text = cell.Result == LevelX ? "x" : LevelDigit(cell.Result) + "`";
   }
   return look;
 }
@@ -62,7 +67,7 @@ TCellLook DataCellLook(const TStrGrLine &line, const TPinsData &cell, int pin) {
     if (cell.Mode == ModeOut) return {"out", clLightGrey, false};
     return {"in", clLightYellow, false};
   }
-  return line.GetPinMode(pin) == ModeOut ? DrivenPinLook(cell) : ReadPinLook(cell);
+  return StepCellLook(line, cell, pin);
 }
 
 void DrawSegment(TCanvas &canvas, int x1, int y1, int x2, int y2) {
@@ -80,10 +85,10 @@ void TExtStrGr::DrawCell(TCanvas &canvas, int col, int row, const TRect &rect,
   std::string text;
   TColor background = canvas.BrushColor();
 
-  if (col == 0) {
+  if (col == kPinNumberColumn) {
     text = row == 0 ? "№" : std::to_string(row);
     if (row > 0 && row == Row() && EditMode) background = clLightGreen;
-  } else if (col == 1) {
+  } else if (col == kPinNameColumn) {
     text = row == 0 ? "имя" : GetPinName(row);
   } else if (row == 0) {
     if (const TStrGrLine *line = LineAt(col)) {
@@ -147,7 +152,7 @@ void TExtStrGr::SetCellSize(int size) {
   SetDefaultColWidth(size);
   SetDefaultRowHeight(size);
   // After the default width, which resets every column's own width.
-  SetColWidth(1, 4 * size);
+  SetColWidth(kPinNameColumn, 4 * size);
 
   TFont font = Font();
   // Rounds halves to even under the default rounding mode; whole sizes never give a half.

@@ -101,7 +101,7 @@ std::string CleanPinName(std::string_view typed) {
 
 void TExtStrGr::SetEditMode(bool value) {
   // Test mode expects a line in the current column: name editing ends before the switch.
-  if (!value && NameEditing()) SetCurrentCell(2, Row());
+  if (!value && NameEditing()) SetCurrentCell(kFirstLineColumn, Row());
   EditMode = value;
   if (value) {
     SetOptions(Options() | goRowMoving | goColMoving);
@@ -287,8 +287,8 @@ void TExtStrGr::Click() {
   if (!EditMode) {
     // The current cell never rests on a configuration, nor outside the lines, in test mode.
     const TStrGrLine *line = LineAt(Col());
-    if (Col() < 2) {
-      SetCol(2);
+    if (Col() < kFirstLineColumn) {
+      SetCol(kFirstLineColumn);
     } else if (line && line->Kind == KindConfig) {
       SetCol(Col() + 1);
     }
@@ -297,8 +297,8 @@ void TExtStrGr::Click() {
   } else {
     InvalidateCell(PrevCol, 0);
     InvalidateCell(Col(), 0);
-    InvalidateCell(0, PrevRow);
-    InvalidateCell(0, Row());
+    InvalidateCell(kPinNumberColumn, PrevRow);
+    InvalidateCell(kPinNumberColumn, Row());
     InvalidateCell(PrevCol, PrevRow);
     InvalidateCell(Col(), Row());
   }
@@ -312,11 +312,11 @@ void TExtStrGr::DblClick() {
   const int mouseCol = MouseCol();
   const int mouseRow = MouseRow();
   if (mouseRow < 1) return;
-  if (mouseCol == 1) {
-    SetCurrentCell(1, mouseRow);  // starts name editing there
+  if (mouseCol == kPinNameColumn) {
+    SetCurrentCell(kPinNameColumn, mouseRow);  // starts name editing there
     return;
   }
-  if (mouseCol < 2) return;
+  if (mouseCol < kFirstLineColumn) return;
 
   // The first click of the double click made the cell under the pointer current.
   const int col = Col();
@@ -342,15 +342,15 @@ void TExtStrGr::DblClick() {
 
 bool TExtStrGr::SelectCell(int col, int /*row*/) {
   if (NameEditing()) {
-    if (col != 1) {
+    if (col != kPinNameColumn) {
       // Closed while still on the name column, so the typed text is stored for its pin.
       HideEditor();
       SetOptions(Options() & ~(goEditing | goAlwaysShowEditor));
-      SetFixedCols(2);
+      SetFixedCols(kFirstLineColumn);
     }
-  } else if (col == 1 && Initialized && EditMode) {
+  } else if (col == kPinNameColumn && Initialized && EditMode) {
     // Names are part of the program, which test mode does not change.
-    SetFixedCols(1);
+    SetFixedCols(kPinNameColumn);
     SetOptions(Options() | goEditing | goAlwaysShowEditor);
     ShowEditor();
   }
@@ -365,7 +365,7 @@ std::string TExtStrGr::GetEditText(int /*col*/, int row) {
 }
 
 void TExtStrGr::SetEditText(int col, int row, const std::string &text) {
-  if (col == 1 && row >= 1 && row <= PinCount()) {
+  if (col == kPinNameColumn && row >= 1 && row <= PinCount()) {
     const std::string kept = KeepCp1251(text);
     if (kept != SavedEditText) {
       SetPinName(row, CleanPinName(kept));

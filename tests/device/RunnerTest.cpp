@@ -161,7 +161,8 @@ TEST_F(Runner, ResetOutputsGoesToTheLatestLinkOnlyOnceALinkWasOpened) {
   test::BuildProgram7400(grid, {{true, true}});
   device->ResetOutputs();
   runner->RunStep(1);
-  EXPECT_EQ(Sent(7).size(), 7u);  // nothing before the step's own bytes
+  // Nothing before the step's own bytes.
+  EXPECT_EQ(Sent(7), Cat({kDirections, kLevelsHigh, kRead}));
   device->ResetOutputs();
   EXPECT_EQ(Sent(1), kReset);
   EXPECT_FALSE(device->LinkOpen());
@@ -239,35 +240,58 @@ TEST_F(Runner, PausedRunResumesWhereItStoppedOnTheSameLink) {
   EXPECT_EQ(runner->Column(), 4);
 }
 
-TEST_F(Runner, StopWithAReadPendingReadsThatStepAtOnce) {
-  const auto cols = test::BuildProgram7400(grid, {{true, true}, {false, false}});
-  runner->RunAll();
-  ASSERT_TRUE(timer->Fire());
-  EXPECT_EQ(Sent(6), Cat({kDirections, kLevelsHigh}));
-  runner->Stop();
-  EXPECT_EQ(Sent(1), kRead);
-  ExpectStepPassed(cols[0]);
-  EXPECT_EQ(grid.GetCell(cols[1], 3)->Result, LevelX);
-  ExpectIdle();
+// Every way of ending a run after step 1's levels went out: the pending read is done at once,
+// the link closes, and the next run starts from the first line on a new link. Stopping the
+// last step's read also brings the end-of-run reset; without a run there is nothing to stop.
+TEST_F(Runner, StopEndsARunAfterReadingThePendingStep) {
+  struct Row {
+    const char *name;
+    int steps;
+    bool pauseFirst;
+    bool beforeProgramChange;
+    Bytes sentByStop;
+  };
+  const Row rows[] = {
+      {"Stop with a read pending", 2, false, false, kRead},
+      {"Stop while paused on the last step", 1, true, false, Cat({kRead, kReset})},
+      {"StopBeforeProgramChange", 2, false, true, kRead},
+      {"StopBeforeProgramChange while paused", 2, true, true, kRead},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    Start({});
+    const std::vector<TGateStep> program = {{true, true}, {false, false}};
+    const auto cols = test::BuildProgram7400(grid, {program.begin(), program.begin() + row.steps});
+    const auto stop = [&] {
+      if (row.beforeProgramChange) {
+        runner->StopBeforeProgramChange();
+      } else {
+        runner->Stop();
+      }
+    };
+    stop();  // no run yet: nothing is sent, nothing changes
+    ExpectIdle();
 
-  // The next run starts at the first line, on a new link.
-  runner->RunAll();
-  EXPECT_EQ(runner->Column(), 2);
-  EXPECT_TRUE(device->LinkOpen());
-  ASSERT_TRUE(timer->Fire());
-  EXPECT_EQ(Sent(6), Cat({kDirections, kLevelsHigh}));
-}
+    runner->RunAll();
+    ASSERT_TRUE(timer->Fire());
+    EXPECT_EQ(Sent(6), Cat({kDirections, kLevelsHigh}));
+    if (row.pauseFirst) runner->Pause();
+    stop();
+    EXPECT_EQ(Sent(row.sentByStop.size()), row.sentByStop);
+    ExpectStepPassed(cols[0]);
+    if (row.steps > 1) {
+      EXPECT_EQ(grid.GetCell(cols[1], 3)->Result, LevelX);
+    }
+    ExpectIdle();
+    EXPECT_FALSE(timer->Fire());
 
-TEST_F(Runner, StopWhilePausedEndsTheRunAndFinishesTheLastStep) {
-  const auto cols = test::BuildProgram7400(grid, {{true, true}});
-  runner->RunAll();
-  ASSERT_TRUE(timer->Fire());
-  runner->Pause();
-  runner->Stop();
-  // The pending read was the last line's: its end-of-run reset comes too.
-  EXPECT_EQ(Sent(8), Cat({kDirections, kLevelsHigh, kRead, kReset}));
-  ExpectStepPassed(cols[0]);
-  ExpectIdle();
+    runner->RunAll();
+    EXPECT_EQ(runner->Column(), kFirstLineColumn);
+    EXPECT_TRUE(device->LinkOpen());
+    ASSERT_TRUE(timer->Fire());
+    EXPECT_EQ(Sent(6), Cat({kDirections, kLevelsHigh}));
+    runner->Stop();
+  }
 }
 
 TEST_F(Runner, IntervalRuleAndItsEffectOnTheTimer) {
@@ -342,16 +366,12 @@ TEST_F(Runner, RunStepIsRefusedWhileATimedRunHoldsTheLink) {
   EXPECT_EQ(grid.GetCell(3, 3)->Result, Level0);
 }
 
-TEST_F(Runner, StopBeforeProgramChangeEndsARunAndIsHarmlessWithoutOne) {
-  const auto cols = test::BuildProgram7400(grid, {{true, true}, {false, false}});
-  runner->StopBeforeProgramChange();
-  ExpectIdle();
+// After StopBeforeProgramChange the program may be replaced; a stray tick finds nothing to do.
+TEST_F(Runner, ATickAfterTheProgramWasReplacedDoesNothing) {
+  test::BuildProgram7400(grid, {{true, true}, {false, false}});
   runner->RunAll();
   ASSERT_TRUE(timer->Fire());
   runner->StopBeforeProgramChange();
-  ExpectIdle();
-  ExpectStepPassed(cols[0]);
-  // The program may now be replaced; a stray tick would find nothing to do.
   grid.InitProgram(14);
   EXPECT_FALSE(timer->Fire());
 }
@@ -494,6 +514,33 @@ TEST_F(Runner, PinWithoutTesterBitSendsNothingReadsNothingAndIsNamedOncePerRun) 
     EXPECT_EQ(grid.GetCell(col, 14)->Result, LevelX);
     EXPECT_NE(grid.GetCell(col, 12)->Result, LevelX);
   }
+}
+
+// Entries below the first bit, down to the integer's lower limit, name no bit either; a single
+// step takes the route as a timed run does.
+TEST_F(Runner, RouteEntriesBelowTheFirstBitNameNoBit) {
+  Start({},
+        "<device1 name=vtester>\r\n"
+        "  <korpus1 name=DIP14 pincount=14 "
+        "route=\"1,2,3,4,5,6,7,10,11,12,13,-2147483648,0,-1\">\r\n"
+        "</device1>\r\n");
+  const auto cols = test::BuildProgram7400(grid, {{true, true}});
+  runner->RunStep(1);
+  std::vector<std::string> expected = {"Выполняется 1шаг."};
+  for (int pin : {12, 13, 14}) {
+    expected.push_back("Ножка " + std::to_string(pin) + " (p" + std::to_string(pin) +
+                       ") не подключена к тестеру: в маршруте корпуса DIP14 нет её бита, "
+                       "она не задаётся и не проверяется.");
+  }
+  EXPECT_EQ(messages, expected);
+  // Bits 14 to 16 (pins 12 to 14 on the tester's socket) stay 0 in both strings.
+  EXPECT_EQ(Sent(7), Cat({{0x04, 0x5B, 0x0C}, {0x03, 0x1B, 0x0C}, kRead}));
+  for (int pin = 1; pin <= 14; ++pin) {
+    EXPECT_EQ(runner->HasTesterBit(pin), pin < 12) << pin;
+    EXPECT_EQ(grid.GetCell(cols[0], pin)->Result == LevelX, pin >= 12) << pin;
+  }
+  EXPECT_FALSE(runner->HasTesterBit(0));
+  EXPECT_FALSE(runner->HasTesterBit(15));
 }
 
 TEST_F(Runner, ExchangeWithTheTesterGoneGivesAnEmptyReplyAndClosesTheLink) {

@@ -249,5 +249,68 @@ TEST(StrGrLineTest, ModesComeFromTheLineOrItsConfig) {
   EXPECT_NE(step.GetPin(0), nullptr);
 }
 
+TEST(PinVerdictTest, ReadPinsMatchTheirExpectationDrivenPinsTheirLevel) {
+  using V = TPinVerdict;
+  struct Row {
+    TPinMode mode;
+    TLevel given;  // Expected of a read pin, Stimulus of a driven one
+    TLevel result;
+    V verdict;
+  };
+  const Row rows[] = {
+      {ModeIn, LevelX, LevelX, V::NotJudged}, {ModeIn, LevelX, Level0, V::NotJudged},
+      {ModeIn, LevelX, Level1, V::NotJudged}, {ModeIn, Level0, LevelX, V::Pending},
+      {ModeIn, Level0, Level0, V::Match},     {ModeIn, Level0, Level1, V::Mismatch},
+      {ModeIn, Level1, LevelX, V::Pending},   {ModeIn, Level1, Level0, V::Mismatch},
+      {ModeIn, Level1, Level1, V::Match},     {ModeOut, Level0, LevelX, V::Pending},
+      {ModeOut, Level0, Level0, V::Match},    {ModeOut, Level0, Level1, V::Mismatch},
+      {ModeOut, Level1, LevelX, V::Pending},  {ModeOut, Level1, Level0, V::Mismatch},
+      {ModeOut, Level1, Level1, V::Match},
+  };
+  for (const Row &row : rows) {
+    TStrGrLine config(KindConfig, 2, 0, nullptr);
+    config.Pins[1]->Mode = row.mode;
+    TStrGrLine step(KindStep, 2, 1, &config);
+    TPinsData &cell = *step.Pins[1];
+    if (row.mode == ModeOut) {
+      cell.SetStimulus(row.given);
+      // What a read pin would expect must not count for a driven one.
+      cell.Expected = row.given == Level0 ? Level1 : Level0;
+    } else {
+      cell.SetExpected(row.given);
+      cell.Stimulus = row.given == Level0 ? Level1 : Level0;
+    }
+    cell.Result = row.result;
+    const std::string where = std::string(row.mode == ModeOut ? "driven" : "read") + " given " +
+                              std::to_string(row.given) + " result " + std::to_string(row.result);
+    EXPECT_EQ(PinVerdict(step, 2, true), row.verdict) << where;
+    // A pin without a tester bit is never set nor read: nothing to judge, whatever it holds.
+    EXPECT_EQ(PinVerdict(step, 2, false), V::NotJudged) << where;
+    // A configuration's cell and a pin the line does not have are not judged either.
+    EXPECT_EQ(PinVerdict(config, 2, true), V::NotJudged) << where;
+    EXPECT_EQ(PinVerdict(step, 3, true), V::NotJudged) << where;
+    EXPECT_EQ(PinVerdict(step, 0, true), V::NotJudged) << where;
+  }
+}
+
+TEST_F(ModelTest, LinesAndColumnsFindEachOther) {
+  Build("@#@#");
+  for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
+    const TStrGrLine *line = grid.LineAt(col);
+    ASSERT_NE(line, nullptr) << col;
+    EXPECT_EQ(line, grid.Lines[static_cast<std::size_t>(col - kFirstLineColumn)].get());
+    EXPECT_EQ(grid.ColumnOfLine(*line), col);
+  }
+  EXPECT_EQ(grid.LineAt(kFirstStepColumn)->Kind, KindStep);
+  EXPECT_EQ(TExtStrGr::ColumnOfLine(std::size_t{3}), 5);
+  // The number and name columns and the columns past the last line hold no line; no error.
+  for (int col : {kPinNumberColumn, kPinNameColumn, grid.ColCount(), -1}) {
+    EXPECT_EQ(grid.LineAt(col), nullptr) << col;
+  }
+  EXPECT_TRUE(Codes().empty());
+  const TStrGrLine stranger(KindStep, 3, 1, nullptr);
+  EXPECT_EQ(grid.ColumnOfLine(stranger), 0);
+}
+
 }  // namespace
 }  // namespace vantorel
