@@ -28,7 +28,7 @@ struct THookKey {
 };
 
 // In the order the hook tests them.
-const std::array<THookKey, 10> kHookKeys = {{
+const std::array<THookKey, 11> kHookKeys = {{
     {TKeyCommand::NewFile, &Z::FileCreate, true, false},
     {TKeyCommand::OpenFile, &Z::FileOpen, true, false},
     {TKeyCommand::SaveFile, &Z::FileSave, true, false},
@@ -39,6 +39,8 @@ const std::array<THookKey, 10> kHookKeys = {{
     {TKeyCommand::ShowAll, &Z::StyleShowAll, true, true},
     {TKeyCommand::HideAll, &Z::StyleHideAll, true, true},
     {TKeyCommand::SetInterval, &Z::TestSetInterval, false, true},
+    // The menu's path, which stops a timed run first: the run would refill the cells.
+    {TKeyCommand::ClearResults, &Z::TestClearResult, false, true},
 }};
 
 }  // namespace
@@ -144,7 +146,8 @@ void TZelkovarform::TestClearResultClick() {
   // the run unanswered; and the run would refill the cells being cleared.
   StopRunBeforeProgramChange();
   if (!StrGr->EditMode && Test) Device->ResetOutputs();
-  StrGr->SendKey('c');
+  // Not through SendKey: the hook hands the key back to this command.
+  StrGr->ClearResults();
 }
 
 void TZelkovarform::EditNamePinsClick() {
