@@ -153,10 +153,13 @@ class TZelkovarform : public QMainWindow {
   // The window's own key handler (only while none of its controls has the focus): Ctrl+N,
   // Ctrl+O, Ctrl+Q. Never consumes the key.
   void FormKeyPress(unsigned char &key);
-  // The grid's key hook: file keys, mode keys, view keys, the interval key, then the runner's
-  // keys in test mode. While pin names are edited only the Ctrl keys act, so that every
-  // letter reaches the name.
+  // The grid's key hook: file keys, mode keys, view keys, the interval key, the clear-results
+  // key, then the runner's keys in test mode. While pin names are edited only the Ctrl keys act, so
+  // that every letter reaches the name.
   void StrGrKeyPress(unsigned char &key);
+  // The run keys of test mode, which the hook hands on: run or stop, pause, run the current
+  // step. A handled key is set to 0.
+  void RunKey(unsigned char &key);
 
   // Runs the close query (once) and, if allowed, closes the window, which ends the program.
   void ExitProgramClick();

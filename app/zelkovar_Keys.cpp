@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/zelkovar_.h"
+#include "common/KeyCommands.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "grid/ExtStrGrUnit.h"
@@ -16,14 +17,9 @@ namespace {
 using Item = QAction *TZelkovarform::*;
 using Z = TZelkovarform;
 
-constexpr unsigned char kCtrlN = 0x0E;
-constexpr unsigned char kCtrlO = 0x0F;
-constexpr unsigned char kCtrlS = 0x13;
-constexpr unsigned char kCtrlQ = 0x11;
-
-// One row of the grid hook's table: the characters (code page 1251) that click item.
+// One row of the grid hook's table: the command whose keys click item.
 struct THookKey {
-  std::array<unsigned char, 4> keys;
+  TKeyCommand command;
   Item item;
   // Consumed whatever the item's state; else only when the item is enabled (and clicked).
   bool alwaysConsumed;
@@ -31,27 +27,21 @@ struct THookKey {
   bool typedInNames;
 };
 
-// In the order the hook tests them. The Ctrl keys are given once; the zero bytes never match a
-// key the hook still has to handle.
-const std::array<THookKey, 10> kHookKeys = {{
-    {{kCtrlN, 0, 0, 0}, &Z::FileCreate, true, false},
-    {{kCtrlO, 0, 0, 0}, &Z::FileOpen, true, false},
-    {{kCtrlS, 0, 0, 0}, &Z::FileSave, true, false},
-    {{kCtrlQ, 0, 0, 0}, &Z::ExitProgram, true, false},
-    {{'E', 'e', 0xD3, 0xF3}, &Z::RejimEdit, false, true},        // У у
-    {{'T', 't', 0xC5, 0xE5}, &Z::RejimTest, false, true},        // Е е
-    {{'K', 'k', 0xC4, 0xE4}, &Z::StyleShowConsol, true, true},   // Д д
-    {{'[', '{', 0xD5, 0xF5}, &Z::StyleShowAll, true, true},      // Х х
-    {{']', '}', 0xDA, 0xFA}, &Z::StyleHideAll, true, true},      // Ъ ъ
-    {{'I', 'i', 0xD8, 0xF8}, &Z::TestSetInterval, false, true},  // Ш ш
+// In the order the hook tests them.
+const std::array<THookKey, 11> kHookKeys = {{
+    {TKeyCommand::NewFile, &Z::FileCreate, true, false},
+    {TKeyCommand::OpenFile, &Z::FileOpen, true, false},
+    {TKeyCommand::SaveFile, &Z::FileSave, true, false},
+    {TKeyCommand::Exit, &Z::ExitProgram, true, false},
+    {TKeyCommand::EditMode, &Z::RejimEdit, false, true},
+    {TKeyCommand::TestMode, &Z::RejimTest, false, true},
+    {TKeyCommand::ShowConsole, &Z::StyleShowConsol, true, true},
+    {TKeyCommand::ShowAll, &Z::StyleShowAll, true, true},
+    {TKeyCommand::HideAll, &Z::StyleHideAll, true, true},
+    {TKeyCommand::SetInterval, &Z::TestSetInterval, false, true},
+    // The menu's path, which stops a timed run first: the run would refill the cells.
+    {TKeyCommand::ClearResults, &Z::TestClearResult, false, true},
 }};
-
-bool Matches(const THookKey &row, unsigned char key) {
-  for (const unsigned char candidate : row.keys) {
-    if (candidate != 0 && candidate == key) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -71,27 +61,51 @@ void TZelkovarform::keyPressEvent(QKeyEvent *event) {
 }
 
 void TZelkovarform::FormKeyPress(unsigned char &key) {
-  if (key == kCtrlN) {
-    FileCreate->trigger();
-  } else if (key == kCtrlO) {
-    FileOpen->trigger();
-  } else if (key == kCtrlQ) {
-    ExitProgram->trigger();
+  switch (KeyCommandOf(key)) {
+    case TKeyCommand::NewFile:
+      FileCreate->trigger();
+      break;
+    case TKeyCommand::OpenFile:
+      FileOpen->trigger();
+      break;
+    case TKeyCommand::Exit:
+      ExitProgram->trigger();
+      break;
+    default:
+      break;
   }
 }
 
 void TZelkovarform::StrGrKeyPress(unsigned char &key) {
   // A name being typed keeps its letters; only the Ctrl keys still act.
   const bool namesEdited = StrGr->NameEditing();
+  const TKeyCommand command = KeyCommandOf(key);
   for (const THookKey &row : kHookKeys) {
-    if (key == 0) return;
-    if (!Matches(row, key) || (namesEdited && row.typedInNames)) continue;
+    if (row.command != command || (namesEdited && row.typedInNames)) continue;
     QAction *item = this->*row.item;
-    if (!row.alwaysConsumed && !item->isEnabled()) continue;
+    if (!row.alwaysConsumed && !item->isEnabled()) break;
     key = 0;
     item->trigger();
+    return;
   }
-  if (key != 0 && !StrGr->EditMode && Test) Test->HandleKey(key);
+  if (!StrGr->EditMode && Test) RunKey(key);
+}
+
+void TZelkovarform::RunKey(unsigned char &key) {
+  switch (KeyCommandOf(key)) {
+    case TKeyCommand::RunOrStop:
+      Test->RunOrStop();
+      break;
+    case TKeyCommand::Pause:
+      Test->Pause();
+      break;
+    case TKeyCommand::RunStep:
+      Test->RunStep(StrGr->CurrentStepNumber());
+      break;
+    default:
+      return;
+  }
+  key = 0;
 }
 
 // --- commands forwarded to the grid ---
@@ -118,13 +132,13 @@ void TZelkovarform::EditResistorClick() {
   StrGr->SendKey('r');
 }
 void TZelkovarform::StyleSizeMinusClick() {
-  StrGr->SendKey('z');
+  StrGr->ZoomOut();
 }
 void TZelkovarform::StyleSizePlusClick() {
-  StrGr->SendKey('a');
+  StrGr->ZoomIn();
 }
 void TZelkovarform::StyleSizeDefaultClick() {
-  StrGr->SendKey('q');
+  StrGr->ZoomReset();
 }
 
 void TZelkovarform::TestClearResultClick() {
@@ -132,7 +146,8 @@ void TZelkovarform::TestClearResultClick() {
   // the run unanswered; and the run would refill the cells being cleared.
   StopRunBeforeProgramChange();
   if (!StrGr->EditMode && Test) Device->ResetOutputs();
-  StrGr->SendKey('c');
+  // Not through SendKey: the hook hands the key back to this command.
+  StrGr->ClearResults();
 }
 
 void TZelkovarform::EditNamePinsClick() {

@@ -150,6 +150,14 @@ void TTest::Stop() {
   Paused_ = false;
 }
 
+void TTest::RunOrStop() {
+  if (Timer_->Enabled()) {
+    Stop();
+  } else {
+    RunAll();
+  }
+}
+
 void TTest::StopBeforeProgramChange() {
   if (RunInProgress()) Stop();
 }
@@ -157,37 +165,6 @@ void TTest::StopBeforeProgramChange() {
 void TTest::SetInterval(int ms) {
   Interval_ = ms <= kMinIntervalMs ? kDefaultIntervalMs : ms;
   Timer_->SetInterval(Interval_);
-}
-
-void TTest::HandleKey(unsigned char &key) {
-  if (!Ready()) return;
-  switch (key) {
-    case 'S':
-    case 's':
-    case 0xDB:
-    case 0xFB:
-      if (Timer_->Enabled()) {
-        Stop();
-      } else {
-        RunAll();
-      }
-      break;
-    case 'P':
-    case 'p':
-    case 0xC7:
-    case 0xE7:
-      Pause();
-      break;
-    case 'O':
-    case 'o':
-    case 0xD9:
-    case 0xF9:
-      RunStep(Grid->CurrentStepNumber());
-      break;
-    default:
-      return;
-  }
-  key = 0;
 }
 
 void TTest::OnTimer() {

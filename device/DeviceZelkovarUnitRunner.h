@@ -62,11 +62,10 @@ class TTest {
   void Pause();
   // Ends the timed run: a pending read is done first, then the link closes.
   void Stop();
+  // Stop while a timed run is running; else RunAll (resumes a paused run or starts one).
+  void RunOrStop();
   // Interval := 100 for ms <= 50, else ms; the timer takes it at once.
   void SetInterval(int ms);
-  // The run keys of test mode (code page 1251): S s Ы ы stop or run/resume, P p З з pause,
-  // O o Щ щ run the current step. A handled key is set to 0; others are left alone.
-  void HandleKey(unsigned char &key);
   // One phase of the timed run (the timer's event).
   void OnTimer();
 

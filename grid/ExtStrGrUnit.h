@@ -253,6 +253,10 @@ class TExtStrGr : public TDrawGrid {
   // Zoom (a z q and their Cyrillic twins) and clear results (c), in both modes; a handled key
   // is set to 0.
   void HandleViewKey(unsigned char &key);
+  // The cell size 2 larger, 2 smaller, back to InitialCellSize (SetCellSize keeps its limits).
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomReset();
   // Result := LevelX in every step cell; repaint; SetModified(true).
   void ClearResults();
   // Pin names are being edited (column 1 not fixed).

@@ -1,45 +1,17 @@
 // Keyboard and mouse editing of the test-program grid, its two modes and pin-name editing.
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/KeyCommands.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/System.h"
 
 namespace vantorel {
 
 namespace {
-
-bool IsAnyOf(unsigned char key, std::initializer_list<unsigned char> keys) {
-  for (const unsigned char candidate : keys) {
-    if (key == candidate) return true;
-  }
-  return false;
-}
-
-// Each command answers to its Latin letter and to the Cyrillic letter on the same key of a
-// Russian keyboard (code page 1251 bytes, named in the comments).
-bool IsZoomInKey(unsigned char key) {
-  return IsAnyOf(key, {'A', 'a', 0xD4, 0xF4});  // Ф ф
-}
-bool IsZoomOutKey(unsigned char key) {
-  return IsAnyOf(key, {'Z', 'z', 0xDF, 0xFF});  // Я я
-}
-bool IsZoomResetKey(unsigned char key) {
-  return IsAnyOf(key, {'Q', 'q', 0xC9, 0xE9});  // Й й
-}
-bool IsClearResultsKey(unsigned char key) {
-  return IsAnyOf(key, {'C', 'c', 0xD1, 0xF1});  // С с
-}
-bool IsDontCareKey(unsigned char key) {
-  return IsAnyOf(key, {'X', 'x', '`', '~', 0xA8, 0xB8, 0xD7, 0xF7});  // Ё ё Ч ч
-}
-bool IsPullUpKey(unsigned char key) {
-  return IsAnyOf(key, {'R', 'r', 0xCA, 0xEA});  // К к
-}
 
 // The characters of text, each as its UTF-8 bytes; a malformed byte is one character of its own.
 std::vector<std::string_view> SplitCharacters(std::string_view text) {
@@ -122,18 +94,35 @@ void TExtStrGr::SendKey(unsigned char key) {
 }
 
 void TExtStrGr::HandleViewKey(unsigned char &key) {
-  if (IsZoomInKey(key)) {
-    SetCellSize(CellSize() + 2);
-  } else if (IsZoomOutKey(key)) {
-    SetCellSize(CellSize() - 2);
-  } else if (IsZoomResetKey(key)) {
-    SetCellSize(InitialCellSize);
-  } else if (IsClearResultsKey(key)) {
-    ClearResults();
-  } else {
-    return;
+  switch (KeyCommandOf(key)) {
+    case TKeyCommand::ZoomIn:
+      ZoomIn();
+      break;
+    case TKeyCommand::ZoomOut:
+      ZoomOut();
+      break;
+    case TKeyCommand::ZoomReset:
+      ZoomReset();
+      break;
+    case TKeyCommand::ClearResults:
+      ClearResults();
+      break;
+    default:
+      return;
   }
   key = 0;
+}
+
+void TExtStrGr::ZoomIn() {
+  SetCellSize(CellSize() + 2);
+}
+
+void TExtStrGr::ZoomOut() {
+  SetCellSize(CellSize() - 2);
+}
+
+void TExtStrGr::ZoomReset() {
+  SetCellSize(InitialCellSize);
 }
 
 void TExtStrGr::ClearResults() {
@@ -221,13 +210,13 @@ void TExtStrGr::EditKey(unsigned char &key) {
     InvalidateCell(col, row);
     key = kEnterChar;
     SetModified(true);
-  } else if (IsDontCareKey(key)) {
+  } else if (KeyCommandOf(key) == TKeyCommand::DontCare) {
     if (!readPin) return;
     cell->SetExpected(LevelX);
     InvalidateCell(col, row);
     key = kEnterChar;
     SetModified(true);
-  } else if (IsPullUpKey(key)) {
+  } else if (KeyCommandOf(key) == TKeyCommand::PullUp) {
     if (!readPin) return;
     cell->PullUp = cell->PullUp == Level0 ? Level1 : Level0;
     InvalidateCell(col, row);

@@ -2,8 +2,12 @@
 #include <QToolBar>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
+#include "device/DeviceZelkovarUnit.h"
+#include "device/DeviceZelkovarUnitRunner.h"
 #include "tests/app_commands/WindowFixture.h"
+#include "tests/device/VirtualTester.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel::test {
@@ -14,12 +18,6 @@ constexpr const char *kNotReady = "Не могу запустить режим �
 
 struct KeysTest : WindowFixture {
  public:
-  // Test mode as the window shows it, without a tester: the grid out of edit mode and the
-  // commands of test mode.
-  void FakeTestMode() {
-    window.SetModeCommands(false);
-    window.StrGr->SetEditMode(false);
-  }
   std::vector<bool> PanelsShown() const {
     return {!window.PanelFile->isHidden(), !window.PanelEdit->isHidden(),
             !window.PanelRejim->isHidden(), !window.PanelTest->isHidden()};
@@ -31,42 +29,67 @@ struct KeysTest : WindowFixture {
   }
 };
 
-// --- the grid hook's table ---
+// --- every command letter, typed on the grid ---
 
-struct HookCase {
+// Each command letter, Latin and Cyrillic, as the user types it on the grid of a window with a
+// virtual tester at hand: the hook, the runner and the grid each get their turn, and the row
+// says whether one of them consumed it before the grid's own handling and what it did.
+struct KeyCommandCase {
   std::string name;
-  std::vector<unsigned char> keys;  // code page 1251
-  bool testMode;
-  bool consumed;
+  std::vector<unsigned char> keys;         // code page 1251
+  bool testMode;                           // entered for real, on the virtual tester
+  bool consumedByHook;                     // by the hook or the runner it hands keys to
   std::function<void(KeysTest &)> expect;  // what one press of the key did
-  std::string before;                      // a view command clicked first, if any
+  std::function<void(KeysTest &)> before;  // the state set up before the press, if any
 };
 
-// One instance per key of a row, each on a fresh window.
-struct HookKey {
-  HookCase row;
+// One instance per key of a row, each on a fresh window and tester.
+struct KeyCommand {
+  KeyCommandCase row;
   unsigned char key;
 };
 
-// A window with a new program, in the row's mode and view state.
-void Prepare(TZelkovarform &window, const HookCase &row) {
-  window.NewFileAsker = [] { return TNewFileAnswer{"DIP14", "d", 14, "a.cfa"}; };
-  window.FileCreate->trigger();
-  window.NewFileAsker = nullptr;
-  if (!row.before.empty()) {
-    window.findChild<QAction *>(QString::fromStdString(row.before))->trigger();
-  }
-  if (row.testMode) {
-    window.SetModeCommands(false);
-    window.StrGr->SetEditMode(false);
-  }
-}
-
-void PrintTo(const HookKey &param, std::ostream *out) {
+void PrintTo(const KeyCommand &param, std::ostream *out) {
   *out << param.row.name << " 0x" << std::hex << int(param.key);
 }
 
-struct HookKeyTest : KeysTest, testing::WithParamInterface<HookKey> {};
+struct KeyCommandTest : KeysTest, testing::WithParamInterface<KeyCommand> {
+  std::string portDir = UseFreshPortDirectory();
+  TVirtualTester tester{portDir, "t1", ShippedPackageTable()};
+
+  void SetUp() override {
+    KeysTest::SetUp();
+    window.HomeDir = std::string(VANTOREL_SOURCE_DIR) + "/data/";  // the shipped package table
+  }
+};
+
+void Click(KeysTest &t, const char *item) {
+  t.window.findChild<QAction *>(item)->trigger();
+}
+
+// Pin 2 of step 1 as a pin read (the new program's pins are read) with a result and no pull-up.
+void OnPin2OfStep1(KeysTest &t) {
+  t.window.StrGr->SetCurrentCell(3, 2);
+  t.window.StrGr->GetCell(3, 2)->PullUp = Level0;
+  t.window.StrGr->GetCell(3, 2)->SetExpected(Level1);
+}
+void WithAResult(KeysTest &t) {
+  t.window.StrGr->GetCell(3, 2)->Result = Level1;
+}
+void Zoomed(KeysTest &t) {
+  t.window.StyleSizePlus->trigger();
+}
+// A timed run slow enough to be still going when the key comes.
+void Running(KeysTest &t) {
+  t.window.Test->SetInterval(2000);
+  t.window.TestRunAll->trigger();
+  ASSERT_TRUE(t.window.Test->Timer().Enabled());
+}
+void RunningThenPaused(KeysTest &t) {
+  Running(t);
+  t.window.TestPause->trigger();
+  ASSERT_TRUE(t.window.Test->Paused());
+}
 
 const auto kEditModeAgain = [](KeysTest &t) {
   EXPECT_TRUE(t.window.StrGr->EditMode);
@@ -74,16 +97,27 @@ const auto kEditModeAgain = [](KeysTest &t) {
   EXPECT_FALSE(t.window.RejimEdit->isEnabled());
   EXPECT_TRUE(t.window.EditSet1->isEnabled());
 };
-const auto kTesterSought = [](KeysTest &t) {
-  EXPECT_TRUE(t.ConsoleHasLineEndingWith(kNotReady));
-  EXPECT_TRUE(t.window.StrGr->EditMode);
-  EXPECT_TRUE(t.window.RejimTest->isEnabled());
+const auto kTestModeEntered = [](KeysTest &t) {
+  EXPECT_FALSE(t.window.StrGr->EditMode);
+  EXPECT_TRUE(t.window.RejimEdit->isEnabled());
+  EXPECT_FALSE(t.window.RejimTest->isEnabled());
+  EXPECT_FALSE(t.ConsoleHasLineEndingWith(kNotReady));
 };
 const auto kNothingHappened = [](KeysTest &t) {
   EXPECT_FALSE(t.ConsoleShown());
   EXPECT_FALSE(t.ConsoleHasLineEndingWith(kNotReady));
   EXPECT_TRUE(t.intervalShown.empty());
   EXPECT_EQ(t.PanelsShown(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(t.window.StrGr->CellSize(), 30);
+  EXPECT_FALSE(t.window.StrGr->Modified);
+  if (t.window.Test) {
+    EXPECT_FALSE(t.window.Test->RunInProgress());
+  }
+};
+const auto kStaysInTestMode = [](KeysTest &t) {
+  EXPECT_FALSE(t.window.StrGr->EditMode);
+  EXPECT_TRUE(t.window.RejimEdit->isEnabled());
+  kNothingHappened(t);
 };
 const auto kConsoleShown = [](KeysTest &t) {
   EXPECT_TRUE(t.ConsoleShown());
@@ -104,69 +138,177 @@ const auto kAllShown = [](KeysTest &t) {
   EXPECT_EQ(t.ViewItemsChecked(), (std::vector<bool>(5, true)));
   EXPECT_TRUE(t.ConsoleShown());
 };
-// The interval dialog itself needs the runner of a real test mode (TestModeTest).
-const auto kStaysInTestMode = [](KeysTest &t) {
+const auto kIntervalAsked = [](KeysTest &t) {
+  EXPECT_EQ(t.intervalShown, (std::vector<int>{100}));
   EXPECT_FALSE(t.window.StrGr->EditMode);
-  EXPECT_TRUE(t.window.RejimEdit->isEnabled());
-  EXPECT_FALSE(t.ConsoleShown());
+};
+const auto kRunGoing = [](KeysTest &t) {
+  EXPECT_TRUE(t.window.Test->Timer().Enabled());
+  EXPECT_FALSE(t.window.Test->Paused());
+  EXPECT_TRUE(t.window.Device->LinkOpen());
+};
+const auto kRunPaused = [](KeysTest &t) {
+  EXPECT_FALSE(t.window.Test->Timer().Enabled());
+  EXPECT_TRUE(t.window.Test->Paused());
+  EXPECT_TRUE(t.window.Device->LinkOpen());
+};
+const auto kRunStopped = [](KeysTest &t) {
+  EXPECT_FALSE(t.window.Test->RunInProgress());
+  EXPECT_FALSE(t.window.Device->LinkOpen());
+};
+// Step 1 run at once, the cursor left on it.
+const auto kStepRun = [](KeysTest &t) {
+  EXPECT_TRUE(t.ConsoleHasLineEndingWith("Выполняется 1шаг."));
+  EXPECT_NE(t.window.StrGr->GetCell(3, 1)->Result, LevelX);
+  EXPECT_EQ(t.window.StrGr->Col(), 3);
+  EXPECT_FALSE(t.window.Test->RunInProgress());
+};
+const auto kZoomedIn = [](KeysTest &t) { EXPECT_EQ(t.window.StrGr->CellSize(), 32); };
+const auto kZoomedOut = [](KeysTest &t) { EXPECT_EQ(t.window.StrGr->CellSize(), 28); };
+const auto kZoomReset = [](KeysTest &t) { EXPECT_EQ(t.window.StrGr->CellSize(), 30); };
+const auto kResultsCleared = [](KeysTest &t) {
+  EXPECT_EQ(t.window.StrGr->GetCell(3, 2)->Result, LevelX);
+  EXPECT_TRUE(t.window.StrGr->Modified);
+};
+// As "Сбросить результаты" does: the run is stopped first, so that it cannot refill the cells.
+const auto kRunStoppedAndResultsCleared = [](KeysTest &t) {
+  kRunStopped(t);
+  kResultsCleared(t);
+};
+const auto kDontCareTyped = [](KeysTest &t) {
+  EXPECT_EQ(t.window.StrGr->GetCell(3, 2)->Expected, LevelX);
+  EXPECT_EQ(t.window.StrGr->Row(), 3) << "on to the next pin, as after a level";
+  EXPECT_TRUE(t.window.StrGr->Modified);
+};
+const auto kPullUpToggled = [](KeysTest &t) {
+  EXPECT_EQ(t.window.StrGr->GetCell(3, 2)->PullUp, Level1);
+  EXPECT_EQ(t.window.StrGr->Row(), 2) << "the cursor stays";
+  EXPECT_TRUE(t.window.StrGr->Modified);
+};
+// Test mode does not change the program.
+const auto kCellUnchanged = [](KeysTest &t) {
+  EXPECT_EQ(t.window.StrGr->GetCell(3, 2)->Expected, Level1);
+  EXPECT_EQ(t.window.StrGr->GetCell(3, 2)->PullUp, Level0);
+  EXPECT_FALSE(t.window.StrGr->Modified);
 };
 
-TEST_P(HookKeyTest, TypedIntoTheGridDoesWhatTheTableSays) {
-  const HookCase &row = GetParam().row;
+TEST_P(KeyCommandTest, TypedOnTheGridDoesWhatTheTableSays) {
+  const KeyCommandCase &row = GetParam().row;
   const unsigned char key = GetParam().key;
-
-  // Whether the hook consumes the character, on a window of its own in the same state.
-  TScriptedDialogs probeDialogs;
-  TZelkovarform probeWindow(probeDialogs);
-  probeWindow.IntervalAsker = [](int, int &) { return false; };
-  Prepare(probeWindow, row);
-  unsigned char probe = key;
-  probeWindow.StrGrKeyPress(probe);
-  EXPECT_EQ(probe, row.consumed ? 0 : key);
-
-  // What the key does when typed.
-  Prepare(window, row);
+  NewProgram();
+  if (row.testMode) {
+    window.RejimTest->trigger();
+    ASSERT_FALSE(window.StrGr->EditMode) << "test mode on the virtual tester";
+  }
+  if (row.before) row.before(*this);
+  ASSERT_FALSE(HasFatalFailure());
+  window.StrGr->SetModified(false);
+  // What the hook (and the runner behind it) left of the key for the grid.
+  const auto hook = window.StrGr->OnKeyPress;
+  std::optional<unsigned char> left;
+  window.StrGr->OnKeyPress = [&hook, &left](unsigned char &typed) {
+    hook(typed);
+    left = typed;
+  };
   TypeChar(window.StrGrView, TextOfByte(key));
+  ASSERT_TRUE(left.has_value()) << "the key reached the grid";
+  EXPECT_EQ(*left, row.consumedByHook ? 0 : key);
   row.expect(*this);
 }
 
-const std::vector<HookCase> kHookCases = {
-    {"EditInTestMode", {'E', 'e', 0xD3, 0xF3}, true, true, kEditModeAgain, ""},
-    {"EditInEditMode", {'E', 'e', 0xD3, 0xF3}, false, false, kNothingHappened, ""},
-    {"TestInEditMode", {'T', 't', 0xC5, 0xE5}, false, true, kTesterSought, ""},
-    {"Console", {'K', 'k', 0xC4, 0xE4}, false, true, kConsoleShown, ""},
-    {"ConsoleInTestMode", {'k', 0xE4}, true, true, kConsoleShown, ""},
-    {"ConsoleAfterHideAll", {'k'}, false, true, kOnlyConsoleBack, "StyleHideAll"},
-    {"NotConsole", {0xEA, 0xEB}, false, false, kNothingHappened, ""},  // к л
-    {"HideAll", {']', '}', 0xDA, 0xFA}, false, true, kAllHidden, ""},
-    {"ShowAll", {'[', '{', 0xD5, 0xF5}, false, true, kAllShown, "StyleShowEditPanel"},
-    {"IntervalInTestMode", {'I', 'i', 0xD8, 0xF8}, true, true, kStaysInTestMode, ""},
-    {"IntervalInEditMode", {'I', 'i', 0xD8, 0xF8}, false, false, kNothingHappened, ""},
+const std::vector<KeyCommandCase> kKeyCommandCases = {
+    // The window's hook.
+    {"EditInTestMode", {'E', 'e', 0xD3, 0xF3}, true, true, kEditModeAgain, nullptr},
+    {"EditInEditMode", {'E', 'e', 0xD3, 0xF3}, false, false, kNothingHappened, nullptr},
+    {"TestInEditMode", {'T', 't', 0xC5, 0xE5}, false, true, kTestModeEntered, nullptr},
+    {"TestInTestMode", {'T', 't', 0xC5, 0xE5}, true, false, kStaysInTestMode, nullptr},
+    {"Console", {'K', 'k', 0xC4, 0xE4}, false, true, kConsoleShown, nullptr},
+    {"ConsoleInTestMode", {'K', 'k', 0xC4, 0xE4}, true, true, kConsoleShown, nullptr},
+    {"ConsoleAfterHideAll",
+     {'k', 0xE4},
+     false,
+     true,
+     kOnlyConsoleBack,
+     [](KeysTest &t) { Click(t, "StyleHideAll"); }},
+    {"NotConsole", {0xEB}, false, false, kNothingHappened, nullptr},  // л
+    {"HideAll", {']', '}', 0xDA, 0xFA}, false, true, kAllHidden, nullptr},
+    {"ShowAll",
+     {'[', '{', 0xD5, 0xF5},
+     false,
+     true,
+     kAllShown,
+     [](KeysTest &t) { Click(t, "StyleShowEditPanel"); }},
+    {"IntervalInTestMode", {'I', 'i', 0xD8, 0xF8}, true, true, kIntervalAsked, nullptr},
+    {"IntervalInEditMode", {'I', 'i', 0xD8, 0xF8}, false, false, kNothingHappened, nullptr},
+    // The run keys, handed to the runner in test mode.
+    {"RunAll", {'S', 's', 0xDB, 0xFB}, true, true, kRunGoing, nullptr},
+    {"RunAllResumes", {'S', 's', 0xDB, 0xFB}, true, true, kRunGoing, RunningThenPaused},
+    {"RunAllStops", {'S', 's', 0xDB, 0xFB}, true, true, kRunStopped, Running},
+    {"Pause", {'P', 'p', 0xC7, 0xE7}, true, true, kRunPaused, Running},
+    {"PauseDoesNotResume", {'P', 'p', 0xC7, 0xE7}, true, true, kRunPaused, RunningThenPaused},
+    {"RunStep", {'O', 'o', 0xD9, 0xF9}, true, true, kStepRun, nullptr},
+    {"NotARunKey", {'1', 0xF2}, true, false, kStaysInTestMode, nullptr},  // т
+    {"RunKeysInEditMode",
+     {'S', 's', 0xDB, 0xFB, 'P', 'p', 0xC7, 0xE7, 'O', 'o', 0xD9, 0xF9},
+     false,
+     false,
+     kNothingHappened,
+     [](KeysTest &t) {
+       t.window.RejimTest->trigger();
+       t.window.RejimEdit->trigger();
+     }},
+    // The grid's view keys, in both modes.
+    {"ZoomIn", {'A', 'a', 0xD4, 0xF4}, false, false, kZoomedIn, nullptr},
+    {"ZoomInInTestMode", {'A', 'a', 0xD4, 0xF4}, true, false, kZoomedIn, nullptr},
+    {"ZoomOut", {'Z', 'z', 0xDF, 0xFF}, false, false, kZoomedOut, nullptr},
+    {"ZoomOutInTestMode", {'Z', 'z', 0xDF, 0xFF}, true, false, kZoomedOut, nullptr},
+    {"ZoomReset", {'Q', 'q', 0xC9, 0xE9}, false, false, kZoomReset, Zoomed},
+    {"ZoomResetInTestMode", {'Q', 'q', 0xC9, 0xE9}, true, false, kZoomReset, Zoomed},
+    {"ClearResults",
+     {'C', 'c', 0xD1, 0xF1},
+     false,
+     true,
+     kResultsCleared,
+     [](KeysTest &t) {
+       OnPin2OfStep1(t);
+       WithAResult(t);
+     }},
+    {"ClearResultsInTestMode", {'C', 'c', 0xD1, 0xF1}, true, true, kResultsCleared, WithAResult},
+    {"ClearResultsDuringARun",
+     {'C', 'c', 0xD1, 0xF1},
+     true,
+     true,
+     kRunStoppedAndResultsCleared,
+     [](KeysTest &t) {
+       Running(t);
+       WithAResult(t);
+     }},
+    // The grid's editing keys: on a pin read in edit mode, nothing in test mode.
+    {"DontCare",
+     {'X', 'x', '`', '~', 0xA8, 0xB8, 0xD7, 0xF7},
+     false,
+     false,
+     kDontCareTyped,
+     OnPin2OfStep1},
+    {"DontCareInTestMode", {'X', 'x', 0xD7, 0xF7}, true, false, kCellUnchanged, OnPin2OfStep1},
+    {"PullUp", {'R', 'r', 0xCA, 0xEA}, false, false, kPullUpToggled, OnPin2OfStep1},
+    {"PullUpInTestMode", {'R', 'r', 0xCA, 0xEA}, true, false, kCellUnchanged, OnPin2OfStep1},
 };
 
-std::vector<HookKey> EveryKey() {
-  std::vector<HookKey> keys;
-  for (const HookCase &row : kHookCases) {
+std::vector<KeyCommand> EveryKey() {
+  std::vector<KeyCommand> keys;
+  for (const KeyCommandCase &row : kKeyCommandCases) {
     for (const unsigned char key : row.keys) keys.push_back({row, key});
   }
   return keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HookKeyTest, testing::ValuesIn(EveryKey()), [](const auto &param) {
-  char code[8];
-  std::snprintf(code, sizeof code, "_%02X", param.param.key);
-  return param.param.row.name + code;
-});
-
-// T in test mode is not the hook's: it goes on to the runner and the grid.
-TEST_F(KeysTest, TestModeKeyIsLeftAloneInTestMode) {
-  NewProgram();
-  FakeTestMode();
-  unsigned char key = 't';
-  window.StrGrKeyPress(key);
-  EXPECT_EQ(key, 't');
-  EXPECT_FALSE(ConsoleHasLineEndingWith(kNotReady));
-}
+INSTANTIATE_TEST_SUITE_P(Table, KeyCommandTest, testing::ValuesIn(EveryKey()),
+                         [](const auto &param) {
+                           char code[8];
+                           std::snprintf(code, sizeof code, "_%02X", param.param.key);
+                           return param.param.row.name + code;
+                         });
 
 // --- the Ctrl keys ---
 

@@ -15,6 +15,7 @@
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/Dialogs.h"
+#include "tests/app_commands/WindowFixture.h"
 #include "tests/device/VirtualTester.h"
 
 namespace vantorel::test {
@@ -36,6 +37,8 @@ TEST(ResetOutputs, EveryPathThatLeavesATestSendsTheTesterItsReset) {
       {"edit mode", [](auto &window, auto &) { window->RejimEdit->trigger(); }},
       {"clear results in test mode",
        [](auto &window, auto &) { window->TestClearResult->trigger(); }},
+      {"the clear-results key in test mode",
+       [](auto &window, auto &) { TypeChar(window->StrGrView, QStringLiteral("c")); }},
       {"closing the window",
        [](auto &window, auto &dialogs) {
          dialogs.ReplyButton(TModalResult::No);  // the results are unsaved changes

@@ -315,41 +315,34 @@ TEST_F(Runner, IntervalRuleAndItsEffectOnTheTimer) {
   EXPECT_EQ(timer->Interval(), 300);
 }
 
-TEST_F(Runner, RunKeysAreConsumedAndDriveTheRun) {
+// The operations of the run keys: run-or-stop starts, resumes a paused run and stops a
+// running one; pause only pauses (it does not resume).
+TEST_F(Runner, RunOrStopAndPauseDriveTheRun) {
   test::BuildProgram7400(grid, {{true, true}, {false, false}});
-  // Every other key is left for the caller.
-  for (unsigned char key : std::vector<unsigned char>{'t', 'e', '1', 'x', '\r', 0xF2}) {
-    unsigned char copy = key;
-    runner->HandleKey(copy);
-    EXPECT_EQ(copy, key);
-  }
-  ExpectIdle();
-
+  enum class Op { RunOrStop, Pause };
   struct Row {
-    unsigned char key;
+    Op op;
     bool runningAfter;
     bool pausedAfter;
   };
-  // s/ы start, p/з pause, S/Ы resume, s stops; then the Cyrillic and Latin twins again.
-  const Row rows[] = {{'s', true, false},   {'p', false, true}, {0xDB, true, false},
-                      {0xFB, false, false}, {'S', true, false}, {0xE7, false, true},
-                      {'s', true, false},   {'P', false, true}, {0xC7, false, true}};
+  const Row rows[] = {{Op::RunOrStop, true, false}, {Op::Pause, false, true},
+                      {Op::RunOrStop, true, false}, {Op::RunOrStop, false, false},
+                      {Op::Pause, false, false},    {Op::RunOrStop, true, false},
+                      {Op::Pause, false, true},     {Op::Pause, false, true}};
+  int i = 0;
   for (const Row &row : rows) {
-    unsigned char key = row.key;
-    runner->HandleKey(key);
-    EXPECT_EQ(key, 0) << int(row.key);
-    EXPECT_EQ(timer->Enabled(), row.runningAfter) << int(row.key);
-    EXPECT_EQ(runner->Paused(), row.pausedAfter) << int(row.key);
+    if (row.op == Op::RunOrStop) {
+      runner->RunOrStop();
+    } else {
+      runner->Pause();
+    }
+    EXPECT_EQ(timer->Enabled(), row.runningAfter) << i;
+    EXPECT_EQ(runner->Paused(), row.pausedAfter) << i;
+    EXPECT_EQ(device->LinkOpen(), row.runningAfter || row.pausedAfter) << i;
+    ++i;
   }
   runner->Stop();
-  messages.clear();
-  for (unsigned char key : std::vector<unsigned char>{'o', 'O', 0xD9, 0xF9}) {
-    unsigned char copy = key;
-    runner->HandleKey(copy);
-    EXPECT_EQ(copy, 0);
-  }
-  EXPECT_EQ(messages, std::vector<std::string>(4, "Выполняется 1шаг."));
-  EXPECT_EQ(grid.Col(), 3);  // o leaves the cursor where it is
+  ExpectIdle();
 }
 
 TEST_F(Runner, RunStepIsRefusedWhileATimedRunHoldsTheLink) {
