@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "files/DialogTextUnit.h"
+
 namespace vantorel {
 
 TDialogSetInterval::TDialogSetInterval(QWidget *owner)
@@ -50,8 +52,8 @@ bool TDialogSetInterval::Execute(int value, int &result) {
 }
 
 void TDialogSetInterval::IntervalKeyPress(unsigned char &key) {
-  if (key == vk::Return) BtOkClick();
-  if (key != vk::Back && (key < '0' || key > '9')) key = 0;
+  if (key == kEnterChar) BtOkClick();
+  if (key != kBackspaceChar && (key < '0' || key > '9')) key = 0;
 }
 
 void TDialogSetInterval::BtOkClick() {

@@ -2,7 +2,7 @@
 
 // The dialog that asks for the pause between the steps of a timed run, in milliseconds.
 
-#include "files/qt/DialogStudentNewCFAUnit.h"
+#include "platform/qt/FormDialog.h"
 
 class QLabel;
 class QPushButton;

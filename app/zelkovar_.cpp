@@ -464,7 +464,7 @@ void TZelkovarform::BuildStatusBar() {
   bar->setObjectName(QStringLiteral("StatusBar"));
   bar->setFixedHeight(kStatusBarHeight);
   bar->setSizeGripEnabled(true);
-  StatusPanel0 = new QLabel(Text("  версия  0.06"), bar);
+  StatusPanel0 = new QLabel(Text("  версия  " VANTOREL_VERSION), bar);
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
   StatusPanel0->setMinimumWidth(75);
   StatusPanel1 = new QLabel(Text("  програма запущена.."), bar);
@@ -532,11 +532,15 @@ void TZelkovarform::MakeConsol() {
   Consol->SetVisible(false);
 }
 
-void TZelkovarform::WireGrid() {
+std::function<void(const std::string &text)> TZelkovarform::ConsoleWriter() {
   // The console may already be gone while the grid is being destroyed.
-  StrGr->OnMessage = [this](const std::string &text) {
+  return [this](const std::string &text) {
     if (Consol) Consol->WriteLine(text);
   };
+}
+
+void TZelkovarform::WireGrid() {
+  StrGr->OnMessage = ConsoleWriter();
   StrGr->OnModifiedChange = [this](bool modified) { ModifiedChanged(modified); };
   // Refused edits beep: the grid is plain code and reaches the platform's beep through this.
   SetBeepHandler(&QApplication::beep);
@@ -565,19 +569,7 @@ void TZelkovarform::ModifiedChanged(bool modified) {
 }
 
 void TZelkovarform::FormCloseQuery(bool &canClose) {
-  canClose = true;
-  if (!StrGr->Modified) return;
-  switch (dialogs_.MessageDlg("Файл не сохранен, сохранить?", TMsgDlgType::Warning,
-                              {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel},
-                              TMsgDlgBtn::Yes)) {
-    case TModalResult::No:
-      return;
-    case TModalResult::Yes:
-      canClose = CFAFile->SaveWithDialog();
-      return;
-    default:  // Cancel, or the box closed without a button
-      canClose = false;
-  }
+  canClose = !StrGr->Modified || AskToSaveChanges("Файл не сохранен, сохранить?");
 }
 
 void TZelkovarform::closeEvent(QCloseEvent *event) {
@@ -597,7 +589,8 @@ void TZelkovarform::ExitProgramClick() {
 void TZelkovarform::HelpAboutClick() {
   dialogs_.ShowMessage(
       "Программа для тестирования ИМС\r\n"
-      "      Версия 0.06 от 16.03.2009\r\n"
+      "      Версия " VANTOREL_VERSION
+      " от 16.03.2009\r\n"
       "Для учебной лаборатории цифровой схемотехники");
 }
 

@@ -16,8 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "app/Version.h"
 #include "common/OrbelUnitConsol.h"
-#include "files/qt/DialogStudentNewCFAUnit.h"
+#include "files/DialogTextUnit.h"
 #include "platform/Dialogs.h"
 
 class QGroupBox;
@@ -48,7 +49,7 @@ class TZelkovarform : public QMainWindow {
   ~TZelkovarform() override;
 
   // The caption's fixed part; SetFileCaption appends its text to it.
-  static constexpr const char *kCaptionPrefix = "Vantorel v0.06     ";
+  static constexpr const char *kCaptionPrefix = "Vantorel v" VANTOREL_VERSION "     ";
   // What a caption gets while the program has unsaved changes.
   static constexpr const char *kModifiedMark = " (*)";
 
@@ -207,6 +208,11 @@ class TZelkovarform : public QMainWindow {
   void SetPanelsShown(bool shown);
   // The unsaved-changes prompt of New and Open: false when the command must stop.
   bool OfferToSaveChanges();
+  // The Yes/No/Cancel save question with `question` as its text: Yes saves, and goes on only
+  // when the save did; No goes on; Cancel, or a box closed without a button, stops (false).
+  bool AskToSaveChanges(const char *question);
+  // Writes a line to the console while there is one (it may go before the grid and the device).
+  std::function<void(const std::string &text)> ConsoleWriter();
   // After a successful New or Open: Save and zoom enabled, edit-mode commands, grid focused.
   void ProgramReplaced();
   void StopRunBeforeProgramChange();

@@ -8,6 +8,7 @@
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "files/CFAFileUnit.h"
+#include "files/qt/DialogStudentNewCFAUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/qt/QtTimer.h"
 
@@ -28,8 +29,11 @@ class TBusyCursor {
 // --- file commands ---
 
 bool TZelkovarform::OfferToSaveChanges() {
-  if (!StrGr->Modified) return true;
-  switch (dialogs_.MessageDlg("Текущий файл не сохранен, сохранить?", TMsgDlgType::Warning,
+  return !StrGr->Modified || AskToSaveChanges("Текущий файл не сохранен, сохранить?");
+}
+
+bool TZelkovarform::AskToSaveChanges(const char *question) {
+  switch (dialogs_.MessageDlg(question, TMsgDlgType::Warning,
                               {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel},
                               TMsgDlgBtn::Yes)) {
     case TModalResult::Yes:
@@ -98,9 +102,7 @@ void TZelkovarform::FileSaveClick() {
 void TZelkovarform::RejimTestClick() {
   if (!Device) {
     Device = std::make_unique<TDevice>();
-    Device->SetLogger([this](const std::string &text) {
-      if (Consol) Consol->WriteLine(text);
-    });
+    Device->SetLogger(ConsoleWriter());
     Device->SetHomeDir(HomeDir);
   }
   {
@@ -109,9 +111,7 @@ void TZelkovarform::RejimTestClick() {
   }
   if (!Test) {
     Test = std::make_unique<TTest>(std::make_unique<TQtTimer>());
-    Test->OnMessage = [this](const std::string &text) {
-      if (Consol) Consol->WriteLine(text);
-    };
+    Test->OnMessage = ConsoleWriter();
     Test->Device = Device.get();
     Test->Grid = StrGr.get();
   }

@@ -9,9 +9,6 @@
 namespace vantorel {
 namespace {
 
-constexpr unsigned char kGreetingByte = 10;
-constexpr unsigned char kNameRequestByte = 1;
-constexpr unsigned char kResetByte = 2;
 constexpr int kMaxTagNumber = 99;
 
 // A name or reply from outside (a tester's bytes, tipdevice.ini) as the program's text.
@@ -133,22 +130,22 @@ void TBase::ProbePort(TLine &line) {
     Port_->CloseCOMPort(port);
     return;
   }
-  SendRequest(port, kGreetingByte);
+  SendRequest(port, wire::kGreeting);
   std::string reply = ReadAfterWait(port);
-  const bool currentModel = reply == kGreetingReply;
+  const bool currentModel = reply == wire::kGreetingReply;
   if (!currentModel) {
     Report("поищем старую модель. (ответ на приветствие был: \"" + FromDevice(reply) + "\")");
-    for (int i = 0; i < 3; ++i) Port_->SendByte(port, kResetByte);
-    SendRequest(port, kNameRequestByte);
+    for (int i = 0; i < 3; ++i) Port_->SendByte(port, wire::kReset);
+    SendRequest(port, wire::kNameRequest);
     reply = ReadAfterWait(port);
-    if (reply != kOldModelName) {
+    if (reply != wire::kOldModelName) {
       Report("устройство на порту " + port + " не отвечает..(" + FromDevice(reply) + ")");
       Port_->CloseCOMPort(port);
       return;
     }
   }
   // The older model has given its name already; it gets the name request all the same.
-  SendRequest(port, kNameRequestByte);
+  SendRequest(port, wire::kNameRequest);
   if (currentModel) reply = ReadAfterWait(port);
   const std::string name = FromDevice(reply);
   Report("На порту " + port + " найдено устройство с именем \"" + name + "\".");

@@ -58,9 +58,6 @@ class TBase {
  public:
   // The package table's file name inside HomeDir.
   static constexpr const char *kPackageTableName = "tipdevice.ini";
-  // Replies the discovery accepts, byte for byte.
-  static constexpr const char *kGreetingReply = "zelkovar";
-  static constexpr const char *kOldModelName = "tolk5";
   // The fixed wait after each discovery request.
   static constexpr int kDiscoveryWaitMs = 50;
   // Most bytes a discovery read takes.

@@ -1,15 +1,22 @@
 #pragma once
 
-// The tester's wire protocol constants, in a header of their own so that the virtual tester
-// shares them without linking the program's device library. DeviceZelkovarUnit.h describes the
-// protocol.
+// The tester's wire protocol constants, the one home of its bytes: in a header of their own so
+// that the virtual tester shares them without linking the program's device library.
+// DeviceZelkovarUnit.h describes the protocol.
 
 namespace vantorel::wire {
 
+// Command bytes.
+constexpr unsigned char kNameRequest = 1;
 constexpr unsigned char kReset = 2;
 constexpr unsigned char kLevels = 3;
 constexpr unsigned char kDirections = 4;
 constexpr unsigned char kReadPins = 5;
+constexpr unsigned char kGreeting = 10;
+// The current model's reply to kGreeting, and the older model's reply to kNameRequest (the
+// older model ignores kGreeting).
+inline constexpr char kGreetingReply[] = "zelkovar";
+inline constexpr char kOldModelName[] = "tolk5";
 // The wait before the pin read, and the longest wait for a reply still incomplete after it
 // (USB adapters hold small replies back for up to 16 ms), counted from the read command.
 constexpr int kReadWaitMs = 5;

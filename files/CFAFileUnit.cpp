@@ -6,6 +6,7 @@
 
 #include "files/CFAFileUnitDisk.h"
 #include "grid/ExtStrGrUnit.h"
+#include "platform/Cp1251Filter.h"
 #include "platform/Dialogs.h"
 #include "platform/System.h"
 
@@ -95,15 +96,7 @@ std::string LowerAscii(std::string s) {
 // UTF-8 program text to the file's code page; a character the code page lacks becomes '?', as
 // does each byte that starts no UTF-8 sequence.
 std::string ToFileText(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::optional<char32_t> codePoint = DecodeUtf8(utf8, pos);
-    if (!codePoint) ++pos;
-    const auto byte = codePoint ? Cp1251FromCodePoint(*codePoint) : std::nullopt;
-    out += byte ? static_cast<char>(*byte) : '?';
-  }
-  return out;
+  return KeptCp1251(utf8, '?');
 }
 
 // Text for a double-quoted value: its own '"' would end the value early, and "//" would start

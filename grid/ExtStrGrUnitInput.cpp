@@ -7,6 +7,7 @@
 
 #include "common/KeyCommands.h"
 #include "grid/ExtStrGrUnit.h"
+#include "platform/Cp1251Filter.h"
 #include "platform/System.h"
 
 namespace vantorel {
@@ -27,20 +28,7 @@ std::vector<std::string_view> SplitCharacters(std::string_view text) {
 // The text without the characters that code page 1251 cannot hold (malformed bytes included):
 // the names reach the file in that code page.
 std::string KeepCp1251(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
-  for (size_t at = 0; at < text.size();) {
-    const std::optional<char32_t> codePoint = DecodeUtf8(text, at);
-    if (!codePoint) {
-      ++at;
-      continue;
-    }
-    // Re-encoded, so that an over-long sequence cannot slip past the name cleaning.
-    if (const auto byte = Cp1251FromCodePoint(*codePoint)) {
-      kept += Cp1251ToUtf8(std::string(1, static_cast<char>(*byte)));
-    }
-  }
-  return kept;
+  return Cp1251ToUtf8(KeptCp1251(text));
 }
 
 bool IsBlankOrControl(std::string_view character) {

@@ -49,6 +49,7 @@ constexpr unsigned short vkBack = 0x08;
 constexpr unsigned short vkTab = 0x09;
 constexpr unsigned short vkReturn = 0x0D;
 constexpr unsigned short vkEscape = 0x1B;
+constexpr unsigned short vkSpace = 0x20;
 constexpr unsigned short vkPrior = 0x21;  // Page Up
 constexpr unsigned short vkNext = 0x22;   // Page Down
 constexpr unsigned short vkEnd = 0x23;
@@ -57,7 +58,9 @@ constexpr unsigned short vkLeft = 0x25;
 constexpr unsigned short vkUp = 0x26;
 constexpr unsigned short vkRight = 0x27;
 constexpr unsigned short vkDown = 0x28;
+constexpr unsigned short vkInsert = 0x2D;
 constexpr unsigned short vkDelete = 0x2E;
+constexpr unsigned short vkF1 = 0x70;  // F1 ... F12 follow in order
 constexpr unsigned short vkF2 = 0x71;
 
 // Characters of KeyPress (code page 1251 bytes).

@@ -158,7 +158,7 @@ std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::T
   if (!model) return std::nullopt;
 
   std::string table = options.tipdevice.empty() ? FindDataPath("tipdevice.ini") : options.tipdevice;
-  std::string testerName = options.tester.oldModel ? kOldModelName : options.tester.name;
+  std::string testerName = options.tester.oldModel ? wire::kOldModelName : options.tester.name;
   auto packages = LoadDevicePackages(table, testerName, error, [&log](const std::string &line) {
     if (log) log(TSocket::TLogKind::Problem, line);
   });

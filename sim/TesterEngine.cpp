@@ -23,7 +23,7 @@ TTesterEngine::TTesterEngine(TSocket &socket, TTesterOptions options, TTrace tra
     : socket_(socket), options_(std::move(options)), trace_(std::move(trace)) {}
 
 const std::string &TTesterEngine::Name() const {
-  static const std::string oldName = kOldModelName;
+  static const std::string oldName = wire::kOldModelName;
   return options_.oldModel ? oldName : options_.name;
 }
 
@@ -59,7 +59,7 @@ TReply TTesterEngine::Command(uint8_t byte) {
         return {};
       }
       Trace(rx + "greeting");
-      return {kGreetingReply, 0};
+      return {wire::kGreetingReply, 0};
     case kCmdName:
       Trace(rx + "name request");
       return {Name(), 0};

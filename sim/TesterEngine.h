@@ -19,21 +19,21 @@
 #include <functional>
 #include <string>
 
+#include "device/DeviceZelkovarUnitWire.h"
 #include "sim/Socket.h"
 
 namespace vantorel::sim {
 
-inline constexpr char kGreetingReply[] = "zelkovar";
-inline constexpr char kOldModelName[] = "tolk5";
 inline constexpr char kDefaultTesterName[] = "vtester";
 
+// The command bytes by the names the engine's switch uses; their values are the program's own.
 enum : uint8_t {
-  kCmdName = 1,
-  kCmdReset = 2,
-  kCmdLevels = 3,
-  kCmdDirections = 4,
-  kCmdReadPins = 5,
-  kCmdGreeting = 10,
+  kCmdName = wire::kNameRequest,
+  kCmdReset = wire::kReset,
+  kCmdLevels = wire::kLevels,
+  kCmdDirections = wire::kDirections,
+  kCmdReadPins = wire::kReadPins,
+  kCmdGreeting = wire::kGreeting,
 };
 
 struct TTesterOptions {

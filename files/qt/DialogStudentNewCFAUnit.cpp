@@ -1,171 +1,13 @@
 #include "files/qt/DialogStudentNewCFAUnit.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
-#include <climits>
 #include <filesystem>
 
 #include "files/ParseUnit.h"
-#include "grid/ExtStrGrUnit.h"
-#include "platform/System.h"
 
 namespace vantorel {
-
-// ---------------------------------------------------------------------------------------------
-// Keys
-
-TKeyRouter::TKeyRouter(QWidget *control, KeyDown keyDown, KeyPress keyPress)
-    : QObject(control), keyDown_(std::move(keyDown)), keyPress_(std::move(keyPress)) {
-  control->installEventFilter(this);
-}
-
-bool TKeyRouter::eventFilter(QObject *, QEvent *event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  const auto &keyEvent = static_cast<const QKeyEvent &>(*event);
-  if (keyEvent.key() == Qt::Key_Tab || keyEvent.key() == Qt::Key_Backtab) return false;
-  if (const std::optional<unsigned short> virtualKey = VirtualKeyOf(keyEvent);
-      virtualKey && keyDown_) {
-    int key = *virtualKey;
-    keyDown_(key);
-    if (key == 0) return true;
-  }
-  const TTypedChar typed = TypedCharOf(keyEvent, TChordText::Kept);
-  switch (typed.kind) {
-    case TTypedChar::Kind::None:
-      return false;
-    case TTypedChar::Kind::Dropped:
-      return true;
-    case TTypedChar::Kind::Byte:
-      break;
-  }
-  if (!keyPress_) return false;
-  unsigned char character = typed.byte;
-  keyPress_(character);
-  return character == 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dialog plumbing
-
-TFixedDialog::TFixedDialog(QWidget *owner, int clientWidth, int clientHeight,
-                           const QString &caption)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-  setWindowTitle(caption);
-  setFixedSize(clientWidth, clientHeight);
-}
-
-void TFixedDialog::FitLabelsToText() {
-  const int margin = childrenRect().left();
-  QSize client = size();
-  for (QLabel *label : findChildren<QLabel *>()) {
-    label->resize(label->size().expandedTo(label->sizeHint()));
-    const QRect place = label->geometry();
-    client = client.expandedTo(QSize(place.right() + 1 + margin, place.bottom() + 1 + margin));
-  }
-  setFixedSize(client);
-}
-
-void TFixedDialog::keyPressEvent(QKeyEvent *event) {
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      event->accept();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      // A focused button is pressed by Enter; nothing else is.
-      if (auto *button = qobject_cast<QPushButton *>(focusWidget())) button->click();
-      event->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
-}
-
-void TFixedDialog::showEvent(QShowEvent *event) {
-  QDialog::showEvent(event);
-  if (const QScreen *shown = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(shown->availableGeometry().center());
-    move(frame.topLeft());
-  }
-}
-
-TFormEdit::TFormEdit(QWidget *parent, bool autoSelect)
-    : QLineEdit(parent), autoSelect_(autoSelect) {}
-
-void TFormEdit::focusInEvent(QFocusEvent *event) {
-  QLineEdit::focusInEvent(event);
-  switch (event->reason()) {
-    case Qt::MouseFocusReason:
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-      return;
-    default:
-      break;
-  }
-  if (autoSelect_) {
-    selectAll();
-  } else {
-    deselect();
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Package list
-
-std::optional<int> WholeNumber(const std::string &text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-  }
-  if (pos == text.size()) return std::nullopt;
-  long long magnitude = 0;
-  for (; pos < text.size(); ++pos) {
-    if (text[pos] < '0' || text[pos] > '9') return std::nullopt;
-    magnitude = magnitude * 10 + (text[pos] - '0');
-    if (magnitude > -static_cast<long long>(INT_MIN)) return std::nullopt;
-  }
-  const long long value = negative ? -magnitude : magnitude;
-  if (value > INT_MAX) return std::nullopt;
-  return static_cast<int>(value);
-}
-
-std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text) {
-  std::vector<TPackageEntry> entries;
-  std::size_t pos = 0;
-  while (pos < cp1251Text.size()) {
-    const std::size_t end = cp1251Text.find_first_of("\r\n", pos);
-    const std::string line =
-        cp1251Text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    const std::size_t equals = line.find('=');
-    const std::size_t nameLength = equals == std::string::npos ? 0 : equals;
-    const std::string value = line.size() > nameLength ? line.substr(nameLength + 1) : "";
-    // A program without a package name could be saved but never opened again, nor tested.
-    if (nameLength > 0) {
-      entries.push_back({Cp1251ToUtf8(line.substr(0, nameLength)), Cp1251ToUtf8(value)});
-    }
-    if (end == std::string::npos) break;
-    pos = end + 1;
-    if (cp1251Text[end] == '\r' && pos < cp1251Text.size() && cp1251Text[pos] == '\n') ++pos;
-  }
-  return entries;
-}
-
-int PackagePinCount(const std::string &value) {
-  const auto count = WholeNumber(value);
-  return count && *count >= 1 && *count <= kMaxPinCount ? *count : 14;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The dialog
 
 namespace {
 
@@ -274,7 +116,7 @@ void TDialogStudentNewCFA::RouteKeys() {
         ListKorpusNameKeyDown(key);
         // A list without a selection selects its caret item on the first arrow key, rather
         // than the item after it.
-        if ((key == vk::Up || key == vk::Down) && ListKorpusName->selectedItems().isEmpty() &&
+        if ((key == vkUp || key == vkDown) && ListKorpusName->selectedItems().isEmpty() &&
             ListKorpusName->count() > 0) {
           ListKorpusName->setCurrentRow(std::max(ListKorpusName->currentRow(), 0));
           key = 0;
@@ -347,53 +189,53 @@ void TDialogStudentNewCFA::ListKorpusNameClick() {
 }
 
 void TDialogStudentNewCFA::ListKorpusNameKeyDown(int &key) {
-  if (key == vk::Return || key == vk::Right) {
+  if (key == vkReturn || key == vkRight) {
     key = 0;
     Ngruppy->setFocus(Qt::OtherFocusReason);
     Ngruppy->setCursorPosition(3);
-  } else if (key == vk::Left) {
+  } else if (key == vkLeft) {
     key = 0;
     BtCancel->setFocus(Qt::OtherFocusReason);
   }
 }
 
 void TDialogStudentNewCFA::NgruppyKeyDown(int &key) {
-  if (key == vk::Return || key == vk::Right) {
+  if (key == vkReturn || key == vkRight) {
     StFam->setFocus(Qt::OtherFocusReason);
-  } else if (key == vk::Left) {
+  } else if (key == vkLeft) {
     ListKorpusName->setFocus(Qt::OtherFocusReason);
-  } else if (key == vk::Down) {
+  } else if (key == vkDown) {
     NameShema->setFocus(Qt::OtherFocusReason);
   }
-  if (key == vk::Left || key == vk::Right) key = 0;
+  if (key == vkLeft || key == vkRight) key = 0;
 }
 
 void TDialogStudentNewCFA::NgruppyKeyPress(unsigned char &key) {
-  if (key != vk::Back && key != '-' && !IsDigit(key)) key = 0;
+  if (key != kBackspaceChar && key != '-' && !IsDigit(key)) key = 0;
 }
 
 void TDialogStudentNewCFA::StFamKeyDown(int &key) {
-  if (key == vk::Return || key == vk::Right || key == vk::Down) {
+  if (key == vkReturn || key == vkRight || key == vkDown) {
     NameShema->setFocus(Qt::OtherFocusReason);
-  } else if (key == vk::Left) {
+  } else if (key == vkLeft) {
     Ngruppy->setFocus(Qt::OtherFocusReason);
   }
 }
 
 void TDialogStudentNewCFA::StFamKeyPress(unsigned char &key) {
-  if (key != vk::Back && !IsLetter(key)) key = 0;
+  if (key != kBackspaceChar && !IsLetter(key)) key = 0;
 }
 
 void TDialogStudentNewCFA::NameShemaKeyDown(int &key) {
-  if (key == vk::Return || key == vk::Right || key == vk::Down) {
+  if (key == vkReturn || key == vkRight || key == vkDown) {
     BtOk->setFocus(Qt::OtherFocusReason);
-  } else if (key == vk::Left || key == vk::Up) {
+  } else if (key == vkLeft || key == vkUp) {
     StFam->setFocus(Qt::OtherFocusReason);
   }
 }
 
 void TDialogStudentNewCFA::NameShemaKeyPress(unsigned char &key) {
-  if (key != vk::Back && !IsLetter(key) && !IsDigit(key)) key = 0;
+  if (key != kBackspaceChar && !IsLetter(key) && !IsDigit(key)) key = 0;
 }
 
 std::string TDialogStudentNewCFA::MissingFields() const {

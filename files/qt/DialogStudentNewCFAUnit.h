@@ -1,115 +1,22 @@
 #pragma once
 
-// The new-test-file dialog, and the key plumbing shared by the program's small dialogs: their
-// key handlers see the virtual-key codes and code page 1251 characters of platform/qt/KeyMapping.h.
+// The new-test-file dialog; the text it reads and the answer it gives are plain code, in
+// files/DialogTextUnit.h.
 
-#include <QDialog>
 #include <QLineEdit>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "files/DialogTextUnit.h"
 #include "platform/Dialogs.h"
-#include "platform/qt/KeyMapping.h"
+#include "platform/qt/FormDialog.h"
 
-class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
 
 namespace vantorel {
-
-// Virtual-key codes named by the key handlers (the grid's codes as ints).
-namespace vk {
-inline constexpr int Back = vkBack;
-inline constexpr int Tab = vkTab;
-inline constexpr int Return = vkReturn;
-inline constexpr int Escape = vkEscape;
-inline constexpr int Left = vkLeft;
-inline constexpr int Up = vkUp;
-inline constexpr int Right = vkRight;
-inline constexpr int Down = vkDown;
-}  // namespace vk
-
-// Routes the key presses of one control through its key-down handler and character filter:
-// the key-down handler first (setting the key to 0 consumes it), then, when the key types a
-// character, the filter (setting the character to 0 drops it). A consumed key or dropped
-// character never reaches the control; Dropped text is dropped without asking the filter.
-// Tab and Backtab always pass untouched.
-class TKeyRouter : public QObject {
- public:
-  using KeyDown = std::function<void(int &key)>;
-  using KeyPress = std::function<void(unsigned char &key)>;
-  TKeyRouter(QWidget *control, KeyDown keyDown, KeyPress keyPress);
-
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
- private:
-  KeyDown keyDown_;
-  KeyPress keyPress_;
-};
-
-// A fixed-size dialog placed at the centre of the screen whose buttons are neither default nor
-// cancel buttons: Escape does nothing, and Enter presses only a button that has the focus.
-// Closing it by its close box gives the result Cancel (QDialog::Rejected).
-class TFixedDialog : public QDialog {
- public:
-  TFixedDialog(QWidget *owner, int clientWidth, int clientHeight, const QString &caption);
-
- protected:
-  // Widens every label to its whole text in the font this machine gives it (a form's widths
-  // fit the font it was drawn in, which a machine may lack), and the dialog as far as a label
-  // then needs, keeping the form's left margin on the right. Called once the controls stand.
-  void FitLabelsToText();
-
-  void keyPressEvent(QKeyEvent *event) override;
-  void showEvent(QShowEvent *event) override;
-};
-
-// A one-line edit that, like the system's edits, selects its whole text when it gets the focus
-// by the keyboard or by a program's focus move (AutoSelect), or never (AutoSelect off).
-class TFormEdit : public QLineEdit {
- public:
-  TFormEdit(QWidget *parent, bool autoSelect);
-
- protected:
-  void focusInEvent(QFocusEvent *event) override;
-
- private:
-  bool autoSelect_;
-};
-
-// A decimal whole number: leading spaces, one sign, digits, nothing after them, within the
-// 32-bit signed range. Nothing otherwise.
-std::optional<int> WholeNumber(const std::string &text);
-
-// One line NAME=COUNT of the package list.
-struct TPackageEntry {
-  std::string name;   // the text before the first '=', never empty
-  std::string value;  // the text after the name and the '='
-};
-
-// Splits code page 1251 lines into entries, decoded to UTF-8. Lines end at CR LF, CR or LF; a
-// line end at the very end does not start another entry. A line without a name (no '=', or
-// nothing before it; an empty line) is no entry: its program could not be opened again.
-std::vector<TPackageEntry> ParsePackageList(const std::string &cp1251Text);
-
-// The pin count an entry's value gives: the value as a whole number, or 14 when it is not one.
-// A count below 1 would build a program without pins, and one above kMaxPinCount a program
-// whose file would not open again, so they give 14 as well.
-int PackagePinCount(const std::string &value);
-
-// What the user confirmed in the new-file dialog.
-struct TNewFileAnswer {
-  std::string package;      // the chosen package's name
-  std::string description;  // "package, chip, group, surname"
-  int pins = 0;             // the package's pin count
-  std::string file;         // "group_surname.cfa", no directory
-
-  friend bool operator==(const TNewFileAnswer &, const TNewFileAnswer &) = default;
-};
 
 // The dialog in which a student starts a new test program: package, group, surname, chip name.
 class TDialogStudentNewCFA : public TFixedDialog {

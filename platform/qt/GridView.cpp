@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Cp1251Filter.h"
 #include "platform/System.h"
 #include "platform/qt/KeyMapping.h"
 #include "platform/qt/QtCanvas.h"
@@ -144,14 +145,12 @@ QString QStringOfUtf8(const std::string &text) {
 
 // text without the characters code page 1251 cannot hold.
 QString WithoutForeign(const QString &text) {
-  QString kept;
-  kept.reserve(text.size());
-  for (const uint codePoint : text.toUcs4()) {
-    if (Cp1251FromCodePoint(static_cast<char32_t>(codePoint))) {
-      kept.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&codePoint), 1));
-    }
-  }
-  return kept;
+  // Through UCS-4 first: a lone surrogate becomes U+FFFD there, which the filter drops, where
+  // the UTF-8 conversion would make it a '?' that it keeps.
+  const QList<uint> codePoints = text.toUcs4();
+  const QString whole =
+      QString::fromUcs4(reinterpret_cast<const char32_t *>(codePoints.data()), codePoints.size());
+  return QStringOfUtf8(Cp1251ToUtf8(KeptCp1251(whole.toStdString())));
 }
 
 }  // namespace

@@ -6,14 +6,6 @@
 
 namespace vantorel {
 
-namespace {
-
-constexpr unsigned short kVkSpace = 0x20;
-constexpr unsigned short kVkInsert = 0x2D;
-constexpr unsigned short kVkF1 = 0x70;
-
-}  // namespace
-
 std::optional<unsigned short> VirtualKeyOf(const QKeyEvent &event) {
   const int key = event.key();
   switch (key) {
@@ -28,7 +20,7 @@ std::optional<unsigned short> VirtualKeyOf(const QKeyEvent &event) {
     case Qt::Key_Escape:
       return vkEscape;
     case Qt::Key_Space:
-      return kVkSpace;
+      return vkSpace;
     case Qt::Key_PageUp:
       return vkPrior;
     case Qt::Key_PageDown:
@@ -46,7 +38,7 @@ std::optional<unsigned short> VirtualKeyOf(const QKeyEvent &event) {
     case Qt::Key_Down:
       return vkDown;
     case Qt::Key_Insert:
-      return kVkInsert;
+      return vkInsert;
     case Qt::Key_Delete:
       return vkDelete;
     default:
@@ -56,7 +48,7 @@ std::optional<unsigned short> VirtualKeyOf(const QKeyEvent &event) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<unsigned short>(key);
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<unsigned short>(key);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-    return static_cast<unsigned short>(kVkF1 + (key - Qt::Key_F1));
+    return static_cast<unsigned short>(vkF1 + (key - Qt::Key_F1));
   }
   return std::nullopt;
 }

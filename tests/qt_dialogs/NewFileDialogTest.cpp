@@ -91,42 +91,17 @@ TEST_F(NewFileDialog, WithoutPackageFileOffersTheBuiltInPair) {
   EXPECT_EQ(dialog.CountPin->text(), "");
 }
 
+// The list's parsing rules have their own table in tests/dialog_text; here, that the dialog
+// reads the file and shows each entry's name and count as written.
 TEST_F(NewFileDialog, PackageFileIsReadLineByLine) {
-  struct Row {
-    const char *file;  // code page 1251 bytes
-    QStringList names;
-    std::vector<QString> values;
-    std::vector<int> pins;
-  };
-  const std::vector<Row> rows = {
-      {"SO8=8\r\n", {"SO8"}, {"8"}, {8}},
-      {"SO8=eight\r\n", {"SO8"}, {"eight"}, {14}},
-      // A line without a name (no '=', nothing before it, or an empty line) is no package.
-      {"PLCC28\r\n=16\r\n\r\nSO8=8\r\n\r\n", {"SO8"}, {"8"}, {8}},
-      {"A=1\nB=2\rC=3\r\n\r\nD=4", {"A", "B", "C", "D"}, {"1", "2", "3", "4"}, {1, 2, 3, 4}},
-      {"Q=a=b", {"Q"}, {"a=b"}, {14}},
-      {"W= +24", {"W"}, {" +24"}, {24}},
-      {"\xCA\xEE\xF0\xEF\xF3\xF1=20", {QString::fromUtf8("Корпус")}, {"20"}, {20}},
-      // A count that builds no pins, or more than a program may have, is not a pin count.
-      {"Z=0\nN=-5\nH=99999999999", {"Z", "N", "H"}, {"0", "-5", "99999999999"}, {14, 14, 14}},
-      {"B=1024\nC=1025\nD=2147483647",
-       {"B", "C", "D"},
-       {"1024", "1025", "2147483647"},
-       {kMaxPinCount, 14, 14}},
-      {"", {}, {}, {}},
-  };
-  for (const Row &row : rows) {
-    SCOPED_TRACE(row.file);
-    WritePackageFile(row.file);
-    TDialogStudentNewCFA dialog(dialogs);
-    ASSERT_TRUE(dialog.FillPackageList());
-    EXPECT_EQ(Items(dialog), row.names);
-    ASSERT_EQ(dialog.PackageList.size(), row.pins.size());
-    for (std::size_t i = 0; i < row.pins.size(); ++i) {
-      dialog.ListKorpusName->setCurrentRow(static_cast<int>(i));
-      EXPECT_EQ(dialog.CountPin->text(), row.values[i]);
-      EXPECT_EQ(PackagePinCount(dialog.PackageList[i].value), row.pins[i]);
-    }
+  WritePackageFile("\xCA\xEE\xF0\xEF\xF3\xF1=20\nPLCC28\rSO8=eight\r\n\r\nW= +24");
+  TDialogStudentNewCFA dialog(dialogs);
+  ASSERT_TRUE(dialog.FillPackageList());
+  EXPECT_EQ(Items(dialog), QStringList({QString::fromUtf8("Корпус"), "SO8", "W"}));
+  const QStringList counts = {"20", "eight", " +24"};
+  for (int row = 0; row < counts.size(); ++row) {
+    dialog.ListKorpusName->setCurrentRow(row);
+    EXPECT_EQ(dialog.CountPin->text(), counts[row]) << row;
   }
 }
 

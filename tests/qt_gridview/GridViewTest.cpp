@@ -375,6 +375,10 @@ TEST_F(GridViewTest, EditorPassesTypedTextAndKeysToTheGrid) {
   editor->insert(QString::fromUtf8("Я中z"));
   EXPECT_EQ(editor->text(), QString::fromUtf8("Яz"));
   EXPECT_EQ(grid.log.back(), "set 2,3 Яz");
+  // A lone surrogate is no character: it goes as well, rather than turning into a '?'.
+  editor->selectAll();
+  editor->insert(QString::fromUtf8("Я") + QChar(0xD800) + QStringLiteral("z"));
+  EXPECT_EQ(editor->text(), QString::fromUtf8("Яz"));
 
   // Left and Right move the caret inside the text, and the cell only from its ends.
   editor->setCursorPosition(1);
