@@ -15,7 +15,7 @@
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/Dialogs.h"
-#include "tests/device/VirtualTester.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel::test {
 namespace {

@@ -5,8 +5,8 @@
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "tests/app_commands/WindowFixture.h"
-#include "tests/device/VirtualTester.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "files/CFAFileUnit.h"
 #include "files/qt/DialogStudentNewCFAUnit.h"
 #include "grid/ExtStrGrUnit.h"
-#include "tests/qt_dialogs/DialogTestSupport.h"
+#include "tests/support/DialogTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "tests/grid/GridTestSupport.h"
+#include "tests/support/GridTestSupport.h"
 
 #include "platform/System.h"
 
