@@ -1,6 +1,7 @@
 #include "tests/support/GridTestSupport.h"
 
 #include "platform/System.h"
+#include "tests/support/ProgramInvariants.h"
 
 namespace vantorel::test {
 
@@ -55,47 +56,9 @@ std::string GridFixture::Shape() const {
 }
 
 ::testing::AssertionResult InvariantsHold(const TExtStrGr &grid) {
-  const int pins = grid.PinCount();
-  const auto &lines = grid.Lines;
-  if (static_cast<int>(lines.size()) != grid.ColCount() - 2) {
-    return ::testing::AssertionFailure()
-           << "1: " << lines.size() << " lines for ColCount " << grid.ColCount();
-  }
-  if (static_cast<int>(grid.PinNames.size()) != pins) {
-    return ::testing::AssertionFailure() << "1: " << grid.PinNames.size() << " names";
-  }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i]) return ::testing::AssertionFailure() << "1: line " << i << " empty";
-    if (static_cast<int>(lines[i]->Pins.size()) != pins) {
-      return ::testing::AssertionFailure() << "1: line " << i << " has wrong cell count";
-    }
-    for (const auto &cell : lines[i]->Pins) {
-      if (!cell) return ::testing::AssertionFailure() << "1: line " << i << " has an empty cell";
-    }
-  }
-  if (lines.size() < 2 || lines.front()->Kind != KindConfig || lines.back()->Kind != KindStep) {
-    return ::testing::AssertionFailure() << "2: first or last line of the wrong kind";
-  }
-  const TStrGrLine *config = nullptr;
-  int number = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const TStrGrLine &line = *lines[i];
-    if (line.Kind == KindConfig) {
-      if (i > 0 && lines[i - 1]->Kind == KindConfig) {
-        return ::testing::AssertionFailure() << "2: configurations side by side at " << i;
-      }
-      config = &line;
-      continue;
-    }
-    if (line.Config != config) {
-      return ::testing::AssertionFailure() << "3: step in line " << i << " has the wrong Config";
-    }
-    if (line.Number != ++number) {
-      return ::testing::AssertionFailure()
-             << "4: step in line " << i << " numbered " << line.Number << ", not " << number;
-    }
-  }
-  return ::testing::AssertionSuccess();
+  const std::string fault = ProgramFault(grid);
+  if (fault.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << fault;
 }
 
 }  // namespace vantorel::test
