@@ -9,6 +9,7 @@
 #include "grid/ExtStrGrUnit.h"
 #include "platform/Dialogs.h"
 #include "tests/parser/ReferenceTagSearch.h"
+#include "tests/support/ProgramInvariants.h"
 
 namespace vantorel::fuzz {
 namespace {
@@ -63,34 +64,9 @@ std::string ExerciseReader(TParser &parser, int depth) {
   return {};
 }
 
-// The invariants of a built program that the rest of the program relies on.
+// A program that did not load has nothing to check.
 std::string ProgramFault(const TExtStrGr &grid) {
-  if (!grid.Initialized) return {};
-  if (static_cast<int>(grid.Lines.size()) != grid.ColCount() - 2) {
-    return "the lines do not match the columns";
-  }
-  if (grid.Lines.empty() || grid.Lines.front()->Kind != KindConfig) {
-    return "the program does not open with a pin configuration";
-  }
-  if (grid.Lines.back()->Kind != KindStep) return "the program does not end with a step";
-  int number = 0;
-  const TStrGrLine *config = nullptr;
-  TLineKind previous = KindStep;
-  for (const auto &line : grid.Lines) {
-    if (static_cast<int>(line->Pins.size()) != grid.PinCount()) {
-      return "a line has another number of cells than the program has pins";
-    }
-    if (line->Kind == KindConfig) {
-      if (previous == KindConfig) return "two pin configurations stand together";
-      config = line.get();
-    } else if (line->Number != ++number) {
-      return "steps are not numbered 1, 2, 3 ...";
-    } else if (line->Config != config) {
-      return "a step is not governed by the configuration before it";
-    }
-    previous = line->Kind;
-  }
-  return {};
+  return grid.Initialized ? test::ProgramFault(grid) : std::string();
 }
 
 // Where two texts first differ, for the report.

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "device/DeviceZelkovarUnitRunner.h"
-#include "tests/device/Program7400.h"
-#include "tests/device/VirtualTester.h"
+#include "tests/support/Program7400.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel {
 namespace {
@@ -27,7 +27,8 @@ double Ms(Clock::duration d) {
 // a runner on a manual timer.
 struct TBench {
   TBench()
-      : portDir(test::UseFreshPortDirectory()), tester(portDir, "vt", test::ShippedPackageTable()) {
+      : portDir(test::UseFreshPortDirectory()),
+        tester(portDir, "vt", test::ShippedPackageTable(), {}, test::TLinePacing::On) {
     device.SetHomeDir(std::string(VANTOREL_SOURCE_DIR) + "/data/");
     auto manual = std::make_unique<TManualTimer>();
     timer = manual.get();

@@ -18,7 +18,8 @@
 
 #include "device/COMPortUnit.h"
 #include "platform/SerialPortList.h"
-#include "tests/serial/SerialTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SerialTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -64,16 +65,14 @@ class TEchoTester {
   std::thread Thread_;
 };
 
-#ifdef VANTOREL_SIM_PATH
 // The virtual tester program, announced in the given port directory; its first line is the
 // port, and it answers from then on.
 std::vector<std::string> SimArguments(const std::string &dir, bool pacing) {
-  std::vector<std::string> argv = {VANTOREL_SIM_PATH, "--chip", "7400",     "--port-dir",
-                                   dir,               "--name", "vtester-1"};
+  std::vector<std::string> argv = {
+      VANTOREL_TESTER_SIM, "--chip", "7400", "--port-dir", dir, "--name", "vtester-1"};
   if (!pacing) argv.push_back("--no-pacing");
   return argv;
 }
-#endif
 
 bool WaitForReply(TCOMPort &port, std::string &reply, std::size_t length) {
   reply.clear();
@@ -127,7 +126,6 @@ void BM_RoundTrip_OwnPeer(benchmark::State &state) {
 }
 BENCHMARK(BM_RoundTrip_OwnPeer)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-#ifdef VANTOREL_SIM_PATH
 void BM_RoundTrip_VirtualTester(benchmark::State &state) {
   TPortDir dir;
   TChildProcess tester(SimArguments(dir.Path(), state.range(0) != 0));
@@ -143,7 +141,6 @@ BENCHMARK(BM_RoundTrip_VirtualTester)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1000);
-#endif
 
 // Port list: the virtual ports given, with or without the machine's own devices.
 void BM_ListPorts(benchmark::State &state) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ TEST_F(MainWindowTest, StartCaptionStatusBarAndHiddenConsoleWithHomeDirectoryLin
   EXPECT_TRUE(window.ConsolBox->isHidden());
   EXPECT_FALSE(window.StyleShowConsol->isChecked());
   ASSERT_EQ(window.ConsolMemo->LineCount(), 1);
-  EXPECT_EQ(window.ConsolMemo->LineText(0), "(1) Домашний каталог: \"" + ProgramHomeDir() + "\".");
-  EXPECT_EQ(window.HomeDir.back(), '/');
+  const std::string home = std::filesystem::canonical(VANTOREL_TEST_PROGRAM_DIR).string() + "/";
+  EXPECT_EQ(window.HomeDir, home);
+  EXPECT_EQ(window.ConsolMemo->LineText(0), "(1) Домашний каталог: \"" + home + "\".");
   EXPECT_TRUE(window.ConsolMemo->isReadOnly());
 }
 

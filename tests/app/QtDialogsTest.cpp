@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/qt/QtDialogs.h"
+#include "tests/support/DialogTestSupport.h"
 #include "tests/support/Printable.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -43,14 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"|*.x", {"(*.x)"}},       // a pattern without description
                     FilterCase{"Nothing|", {}}, FilterCase{"", {}}));
 
-// Runs inspect on the modal dialog as soon as it is shown; it must close it.
-void WhenModal(std::function<void(QWidget *)> inspect) {
-  QTimer::singleShot(0, [inspect = std::move(inspect)] {
-    QWidget *modal = QApplication::activeModalWidget();
-    ASSERT_NE(modal, nullptr);
-    inspect(modal);
-  });
-}
+using test::WhenModal;
 
 TEST(QtDialogs, WarningBoxHasIconButtonsAndDefaultAndReportsTheClick) {
   TQtDialogs dialogs;
@@ -59,8 +53,8 @@ TEST(QtDialogs, WarningBoxHasIconButtonsAndDefaultAndReportsTheClick) {
   QAbstractButton *defaultButton = nullptr;
   QList<QAbstractButton *> buttons;
   bool yesIsDefault = false;
-  WhenModal([&](QWidget *modal) {
-    auto *box = qobject_cast<QMessageBox *>(modal);
+  WhenModal([&](QDialog &modal) {
+    auto *box = qobject_cast<QMessageBox *>(&modal);
     ASSERT_NE(box, nullptr);
     icon = box->icon();
     text = box->text();
@@ -81,7 +75,7 @@ TEST(QtDialogs, WarningBoxHasIconButtonsAndDefaultAndReportsTheClick) {
 
 TEST(QtDialogs, EscapeOnAYesNoCancelBoxIsCancel) {
   TQtDialogs dialogs;
-  WhenModal([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+  WhenModal([](QDialog &modal) { QTest::keyClick(&modal, Qt::Key_Escape); });
   EXPECT_EQ(
       dialogs.MessageDlg("?", TMsgDlgType::Warning,
                          {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel}, TMsgDlgBtn::Yes),
@@ -95,8 +89,8 @@ TEST(QtDialogs, ShowMessageIsPlainWithApplicationTitleAndOneDefaultOk) {
   QString title;
   int buttonCount = 0;
   bool okIsDefault = false;
-  WhenModal([&](QWidget *modal) {
-    auto *box = qobject_cast<QMessageBox *>(modal);
+  WhenModal([&](QDialog &modal) {
+    auto *box = qobject_cast<QMessageBox *>(&modal);
     ASSERT_NE(box, nullptr);
     icon = box->icon();
     title = box->windowTitle();
@@ -125,13 +119,13 @@ struct FileDialogTest : testing::Test {
 
 TEST_F(FileDialogTest, OpenStartsInInitialDirWithChosenFilterAndReturnsTheFile) {
   QString filter, directory, title;
-  WhenModal([&](QWidget *modal) {
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
+  WhenModal([&](QDialog &modal) {
+    auto *dialog = qobject_cast<QFileDialog *>(&modal);
     ASSERT_NE(dialog, nullptr);
     filter = dialog->selectedNameFilter();
     directory = dialog->directory().absolutePath();
     title = dialog->windowTitle();
-    dialog->selectFile(QStringLiteral("and.cfa"));
+    test::Type(QStringLiteral("and.cfa"));     // into the name field, which has the focus
     static_cast<QDialog *>(dialog)->accept();  // through its own checks
   });
   const auto chosen = dialogs.OpenFileName(request);
@@ -145,8 +139,8 @@ TEST_F(FileDialogTest, OpenStartsInInitialDirWithChosenFilterAndReturnsTheFile) 
 TEST_F(FileDialogTest, CancelReturnsNothingAndAnOutOfRangeFilterIndexKeepsTheFirst) {
   request.filterIndex = 7;
   QString filter;
-  WhenModal([&](QWidget *modal) {
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
+  WhenModal([&](QDialog &modal) {
+    auto *dialog = qobject_cast<QFileDialog *>(&modal);
     ASSERT_NE(dialog, nullptr);
     filter = dialog->selectedNameFilter();
     dialog->reject();
@@ -158,8 +152,8 @@ TEST_F(FileDialogTest, CancelReturnsNothingAndAnOutOfRangeFilterIndexKeepsTheFir
 TEST_F(FileDialogTest, SaveProposesTheNameAndReturnsTheNewFile) {
   request.fileName = "new.cfa";
   QStringList proposed;
-  WhenModal([&](QWidget *modal) {
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
+  WhenModal([&](QDialog &modal) {
+    auto *dialog = qobject_cast<QFileDialog *>(&modal);
     ASSERT_NE(dialog, nullptr);
     proposed = dialog->selectedFiles();
     static_cast<QDialog *>(dialog)->accept();  // through its own checks
@@ -175,8 +169,8 @@ TEST_F(FileDialogTest, SaveProposesTheNameAndReturnsTheNewFile) {
 TEST_F(FileDialogTest, SaveOverAnExistingFileAsksNothingItself) {
   request.fileName = "and.cfa";
   auto asked = std::make_shared<bool>(false);
-  WhenModal([asked](QWidget *modal) {
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
+  WhenModal([asked](QDialog &modal) {
+    auto *dialog = qobject_cast<QFileDialog *>(&modal);
     ASSERT_NE(dialog, nullptr);
     // A question of the dialog's own would be the next modal widget: it is answered Yes.
     QTimer::singleShot(0, [asked] {

@@ -9,15 +9,12 @@
 #include "common/OrbelUnitConsol.h"
 #include "platform/Memo.h"
 #include "platform/qt/QtMemo.h"
+#include "tests/support/MemoLines.h"
 
 namespace vantorel {
 namespace {
 
-std::vector<std::string> LinesOf(const TMemo &memo) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < memo.LineCount(); ++i) lines.push_back(memo.LineText(i));
-  return lines;
-}
+using test::LinesOf;
 
 // What the widget shows: one block per display line.
 std::vector<std::string> ShownLines(const TQtMemo &memo) {

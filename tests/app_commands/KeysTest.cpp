@@ -7,7 +7,7 @@
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "tests/app_commands/WindowFixture.h"
-#include "tests/device/VirtualTester.h"
+#include "tests/support/VirtualTester.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel::test {

@@ -16,7 +16,7 @@
 #include "grid/ExtStrGrUnit.h"
 #include "platform/Dialogs.h"
 #include "tests/app_commands/WindowFixture.h"
-#include "tests/device/VirtualTester.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel::test {
 namespace {

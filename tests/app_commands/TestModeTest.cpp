@@ -1,12 +1,14 @@
 #include <QElapsedTimer>
+#include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "tests/app_commands/WindowFixture.h"
-#include "tests/device/VirtualTester.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel::test {
 namespace {
@@ -124,7 +126,7 @@ TEST_F(TestModeTest, UnsupportedPackageIsRefusedAndEveryAttemptProbesAgain) {
   EXPECT_GT(tester.Received(afterFirst + 1).size(), afterFirst) << "probed again";
 }
 
-TEST_F(TestModeTest, RunAllOnAGood7400TurnsEveryCellGreenAndKeepsCommandStates) {
+TEST_F(TestModeTest, RunAllKeepsCommandStatesAndStopGoesBackToWhereItStarted) {
   TVirtualTester tester(portDir, "t1", ShippedPackageTable());
   OpenExample();
   ExpectEditModeCommands();
@@ -149,17 +151,46 @@ TEST_F(TestModeTest, RunAllOnAGood7400TurnsEveryCellGreenAndKeepsCommandStates) 
   EXPECT_TRUE(RedCells().empty());
 }
 
-TEST_F(TestModeTest, StuckOutputTurnsExactlyItsDisagreeingCellsRed) {
-  TVirtualTester tester(portDir, "t1", ShippedPackageTable(), {"--stuck", "3=0"});
+// A chip on the tester and the cells Run all must turn red for it.
+struct TChipCase {
+  const char *name;
+  std::vector<std::string> faults;  // the virtual tester's options
+  std::function<std::set<Cell>(TestModeTest &)> red;
+};
+
+void PrintTo(const TChipCase &row, std::ostream *out) {
+  *out << row.name;
+}
+
+struct TestModeRun : TestModeTest, testing::WithParamInterface<TChipCase> {};
+
+TEST_P(TestModeRun, RunAllTurnsExactlyTheDisagreeingCellsRed) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable(), GetParam().faults);
   OpenExample();
+  // The example may come with results of its own. Cleared, every judged cell is red until a
+  // run reads it, so a run that never happens cannot pass.
+  window.TestClearResult->trigger();
+  const std::set<Cell> unread = RedCells();
+  ASSERT_FALSE(unread.empty());
   window.RejimTest->trigger();
-  ASSERT_FALSE(window.StrGr->EditMode);
+  ASSERT_FALSE(window.StrGr->EditMode) << "test mode was not entered";
   window.TestRunAll->trigger();
   WaitForRunEnd();
-  const std::set<Cell> expected = CellsWanting(3, Level1);
-  ASSERT_FALSE(expected.empty());
+  const std::set<Cell> expected = GetParam().red(*this);
   EXPECT_EQ(RedCells(), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TestModeRun,
+    testing::Values(TChipCase{"Good7400", {}, [](TestModeTest &) { return std::set<Cell>{}; }},
+                    TChipCase{"StuckOutput",
+                              {"--stuck", "3=0"},
+                              [](TestModeTest &test) {
+                                std::set<Cell> cells = test.CellsWanting(3, Level1);
+                                EXPECT_FALSE(cells.empty());
+                                return cells;
+                              }}),
+    [](const testing::TestParamInfo<TChipCase> &info) { return std::string(info.param.name); });
 
 TEST_F(TestModeTest, RunCurrentStepMovesOnAndWrapsAfterTheLastStep) {
   TVirtualTester tester(portDir, "t1", ShippedPackageTable());

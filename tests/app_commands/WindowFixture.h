@@ -22,6 +22,7 @@
 #include "platform/System.h"
 #include "platform/qt/GridView.h"
 #include "platform/qt/QtMemo.h"
+#include "tests/support/MemoLines.h"
 
 namespace vantorel::test {
 
@@ -59,13 +60,7 @@ class WindowFixture : public testing::Test {
   }
 
   std::string Caption() const { return window.windowTitle().toStdString(); }
-  std::vector<std::string> ConsoleLines() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < window.ConsolMemo->LineCount(); ++i) {
-      lines.push_back(window.ConsolMemo->LineText(i));
-    }
-    return lines;
-  }
+  std::vector<std::string> ConsoleLines() const { return test::LinesOf(*window.ConsolMemo); }
   bool ConsoleHasLineEndingWith(const std::string &text) const {
     for (const std::string &line : ConsoleLines()) {
       if (line.size() >= text.size() &&

@@ -5,15 +5,12 @@
 
 #include "common/OrbelUnitConsol.h"
 #include "platform/Memo.h"
+#include "tests/support/MemoLines.h"
 
 namespace vantorel {
 namespace {
 
-std::vector<std::string> LinesOf(const TMemo &memo) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < memo.LineCount(); ++i) lines.push_back(memo.LineText(i));
-  return lines;
-}
+using test::LinesOf;
 
 // A console writing into a plain memo, output on, as the main window sets it up.
 struct ConsoleFixture : testing::Test {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Memo.h"
+#include "tests/support/MemoLines.h"
 #include "tests/support/Printable.h"
 
 namespace vantorel {
@@ -38,11 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WrapDisplayLinesTable,
                                                   {"a\xFF", "bc"}},
                                          WrapCase{"abc", 0, {"a", "b", "c"}}));
 
-std::vector<std::string> LinesOf(const TMemo &memo) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < memo.LineCount(); ++i) lines.push_back(memo.LineText(i));
-  return lines;
-}
+using test::LinesOf;
 
 TEST(PlainMemo, AppendRewrapsOnlyTheLastLine) {
   TPlainMemo memo(4);

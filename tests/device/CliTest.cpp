@@ -1,39 +1,22 @@
 // vantorel-cli scan and run as a user runs them, against the virtual tester with a 7400.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files/CFAFileUnit.h"
 #include "platform/Dialogs.h"
-#include "tests/device/Program7400.h"
-#include "tests/device/VirtualTester.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Program7400.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel {
 namespace {
 
-struct TCliResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-TCliResult RunCli(const std::string &arguments) {
-  TCliResult result;
-  const std::string command = std::string(VANTOREL_CLI) + " " + arguments + " 2>&1";
-  std::FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-    result.out.append(buffer.data(), n);
-  }
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using test::RunCli;
+using test::TCliRun;
 
 bool Contains(const std::string &text, const std::string &part) {
   return text.find(part) != std::string::npos;
@@ -74,59 +57,37 @@ class Cli : public testing::Test {
 };
 
 TEST_F(Cli, ScanLogsNumberedConsoleLinesAndExitsByWhetherATesterAnswered) {
-  TCliResult none = RunCli("scan --home " + home);
-  EXPECT_EQ(none.exitCode, 1);
-  EXPECT_EQ(none.out, "(1) Найдено 0 портов в системе.\n");
+  TCliRun none = RunCli("scan --home " + home);
+  EXPECT_EQ(none.ExitCode, 1);
+  EXPECT_EQ(none.Output, "(1) Найдено 0 портов в системе.\n");
 
   test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable());
-  TCliResult found = RunCli("scan --home " + home);
-  EXPECT_EQ(found.exitCode, 0);
-  EXPECT_TRUE(Contains(found.out, "(2) Проверяю порт COM1\n"));
-  EXPECT_TRUE(Contains(found.out, "Всего найдено 1 портов, 1 устройств.\n"));
+  TCliRun found = RunCli("scan --home " + home);
+  EXPECT_EQ(found.ExitCode, 0);
+  EXPECT_TRUE(Contains(found.Output, "(2) Проверяю порт COM1\n"));
+  EXPECT_TRUE(Contains(found.Output, "Всего найдено 1 портов, 1 устройств.\n"));
 
-  EXPECT_EQ(RunCli("scan --bogus").exitCode, 2);
-}
-
-TEST_F(Cli, RunOfAGood7400PassesEveryStep) {
-  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable());
-  TCliResult result = RunCli(Run(" --interval 51"));
-  EXPECT_EQ(result.exitCode, 0) << result.out;
-  for (int step = 1; step <= 5; ++step) {
-    EXPECT_TRUE(Contains(result.out, "step " + std::to_string(step) + ": passed\n")) << result.out;
-  }
-  EXPECT_TRUE(Contains(result.out, "5 steps: 5 passed, 0 failed\n"));
+  EXPECT_EQ(RunCli("scan --bogus").ExitCode, 2);
 }
 
 TEST_F(Cli, RunOfTheShipped7400ExamplePasses) {
   test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable());
   const std::string example =
       std::string(VANTOREL_SOURCE_DIR) + "/data/examples/7400-quad-nand.cfa";
-  TCliResult result =
+  TCliRun result =
       RunCli("run " + example + " --home " + std::string(VANTOREL_SOURCE_DIR) + "/data");
-  EXPECT_EQ(result.exitCode, 0) << result.out;
-  EXPECT_TRUE(Contains(result.out, " steps: ")) << result.out;
-  EXPECT_TRUE(Contains(result.out, " passed, 0 failed\n")) << result.out;
+  EXPECT_EQ(result.ExitCode, 0) << result.Output;
+  EXPECT_TRUE(Contains(result.Output, " steps: ")) << result.Output;
+  EXPECT_TRUE(Contains(result.Output, " passed, 0 failed\n")) << result.Output;
 }
 
-TEST_F(Cli, RunWithAStuckPinFailsExactlyTheStepsAndPinsItTouches) {
-  // Y2 (pin 6) stuck at 1 fails the steps that expect 0 there (A=B=1); B1 (pin 2) stuck at 0
-  // fails every step that drives it to 1, and Y1 where that changes the gate's output.
+TEST_F(Cli, SaveStoresTheLevelsReadFromAStuckPin) {
   test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(),
                               {"--stuck", "6=1", "--stuck", "2=0"});
-  TCliResult result = RunCli(Run(" --save"));
-  EXPECT_EQ(result.exitCode, 1) << result.out;
-  const std::string expected =
-      "step 1: passed\n"
-      "step 2: FAILED: pin 2 (p2) driven 1, read 0\n"
-      "step 3: passed\n"
-      "step 4: FAILED: pin 2 (p2) driven 1, read 0; pin 3 (p3) expected 0, read 1; "
-      "pin 6 (p6) expected 0, read 1\n"
-      "step 5: FAILED: pin 2 (p2) driven 1, read 0; pin 3 (p3) expected 0, read 1; "
-      "pin 6 (p6) expected 0, read 1\n"
-      "5 steps: 2 passed, 3 failed\n";
-  EXPECT_TRUE(Contains(result.out, expected)) << result.out;
+  TCliRun result = RunCli(Run(" --save"));
+  EXPECT_EQ(result.ExitCode, 1) << result.Output;
 
-  // --save stored the results: the file reads back with pin 6 of step 4 at 1.
+  // The file reads back with pin 6 (Y2) and pin 3 (Y1) of step 4 at 1.
   TExtStrGr grid;
   TScriptedDialogs dialogs;
   TCFAFile file(dialogs);
@@ -137,27 +98,19 @@ TEST_F(Cli, RunWithAStuckPinFailsExactlyTheStepsAndPinsItTouches) {
 }
 
 TEST_F(Cli, RunRefusesWhatItCannotTestWithExitTwo) {
-  EXPECT_EQ(RunCli("run " + home + "missing.cfa --home " + home).exitCode, 2);
-  TCliResult noTester = RunCli(Run(""));
-  EXPECT_EQ(noTester.exitCode, 2);
-  EXPECT_TRUE(Contains(noTester.out, "Не могу запустить режим тестирования, устройство не готово"));
+  EXPECT_EQ(RunCli("run " + home + "missing.cfa --home " + home).ExitCode, 2);
+  TCliRun noTester = RunCli(Run(""));
+  EXPECT_EQ(noTester.ExitCode, 2);
+  EXPECT_TRUE(
+      Contains(noTester.Output, "Не могу запустить режим тестирования, устройство не готово"));
 
   test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable());
   test::WriteFile(home + "tipdevice.ini", "<device1 name=vtester>\r\n</device1>\r\n");
-  TCliResult noPackage = RunCli(Run(""));
-  EXPECT_EQ(noPackage.exitCode, 2);
+  TCliRun noPackage = RunCli(Run(""));
+  EXPECT_EQ(noPackage.ExitCode, 2);
   EXPECT_TRUE(
-      Contains(noPackage.out,
+      Contains(noPackage.Output,
                "Не могу запустить режим тестирования, устройство не поддерживает такой корпус"));
-}
-
-TEST_F(Cli, RunReportsEveryStepWithoutAnswerAsFailed) {
-  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--no-reply"});
-  TCliResult result = RunCli(Run(""));
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(Contains(result.out, "Шаг 5, нет ответа от устройства!"));
-  EXPECT_TRUE(Contains(result.out, "step 3: FAILED: no answer from the tester\n"));
-  EXPECT_TRUE(Contains(result.out, "5 steps: 0 passed, 5 failed\n"));
 }
 
 TEST_F(Cli, SaveStoresNoResultsForAStepWithoutAnswer) {
@@ -179,28 +132,14 @@ TEST_F(Cli, SaveStoresNoResultsForAStepWithoutAnswer) {
   };
   {
     test::TVirtualTester good(portDir, "vt", test::ShippedPackageTable());
-    ASSERT_EQ(RunCli(Run(" --save")).exitCode, 0);
+    ASSERT_EQ(RunCli(Run(" --save")).ExitCode, 0);
   }
   ASSERT_EQ(resultsStored(), 5 * 14);
   // A later run that gets no answer must not leave the earlier run's results as its own.
   test::TVirtualTester mute(portDir, "vt", test::ShippedPackageTable(), {"--no-reply"});
-  TCliResult result = RunCli(Run(" --save"));
-  EXPECT_EQ(result.exitCode, 1) << result.out;
+  TCliRun result = RunCli(Run(" --save"));
+  EXPECT_EQ(result.ExitCode, 1) << result.Output;
   EXPECT_EQ(resultsStored(), 0);
-}
-
-TEST_F(Cli, RunAgainstALateTesterGivesNoStepAnotherStepsAnswer) {
-  // Each reply comes after its step's read window has closed: every step is unanswered, and
-  // none may be judged on the late reply of the step before it.
-  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--late-reply", "70"});
-  TCliResult result = RunCli(Run(""));
-  EXPECT_EQ(result.exitCode, 1);
-  std::string expected;
-  for (int step = 1; step <= 5; ++step) {
-    expected += "step " + std::to_string(step) + ": FAILED: no answer from the tester\n";
-  }
-  expected += "5 steps: 0 passed, 5 failed\n";
-  EXPECT_TRUE(Contains(result.out, expected)) << result.out;
 }
 
 TEST_F(Cli, ScanThenRunAgainstTheOlderModelPass) {
@@ -212,32 +151,113 @@ TEST_F(Cli, ScanThenRunAgainstTheOlderModelPass) {
                   "route=\"1,2,3,4,5,6,7,10,11,12,13,14,15,16\">\r\n"
                   "</device1>\r\n");
   test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--old-model"});
-  TCliResult scan = RunCli("scan --home " + home);
-  EXPECT_EQ(scan.exitCode, 0) << scan.out;
-  EXPECT_TRUE(Contains(scan.out, "На порту COM1 найдено устройство с именем \"tolk5\".\n"));
-  TCliResult run = RunCli(Run(""));
-  EXPECT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_TRUE(Contains(run.out, "5 steps: 5 passed, 0 failed\n")) << run.out;
+  TCliRun scan = RunCli("scan --home " + home);
+  EXPECT_EQ(scan.ExitCode, 0) << scan.Output;
+  EXPECT_TRUE(Contains(scan.Output, "На порту COM1 найдено устройство с именем \"tolk5\".\n"));
+  TCliRun run = RunCli(Run(""));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_TRUE(Contains(run.Output, "5 steps: 5 passed, 0 failed\n")) << run.Output;
 }
 
-TEST_F(Cli, RunJudgesNoPinThatHasNoTesterBit) {
-  // Pin 2 has no bit in this route: the runner neither drives nor reads it (the window leaves
-  // its cells uncoloured), so it must not fail a step either. The chip's floating input then
-  // reads 1, which fails gate 1's output where B1 should be 0 and A1 is 1.
-  test::WriteFile(home + "tipdevice.ini",
-                  "<device1 name=vtester>\r\n"
-                  "  <korpus1 name=DIP14 pincount=14 "
-                  "route=\"1,0,3,4,5,6,7,10,11,12,13,14,15,16\">\r\n"
-                  "</device1>\r\n");
-  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable());
-  TCliResult result = RunCli(Run(""));
-  EXPECT_TRUE(Contains(result.out, "Ножка 2 (p2) не подключена к тестеру")) << result.out;
-  EXPECT_FALSE(Contains(result.out, "pin 2 (p2)")) << result.out;
-  EXPECT_FALSE(Contains(result.out, "read x")) << result.out;
-  EXPECT_TRUE(Contains(result.out, "step 1: passed\n")) << result.out;
-  EXPECT_TRUE(Contains(result.out, "step 3: FAILED: pin 3 (p3) expected 1, read 0\n"))
-      << result.out;
+// A run against a tester (and a route) as given: its exit code, the texts its output must hold
+// and those it must not.
+struct TRunCase {
+  std::string name;
+  std::vector<std::string> tester;  // the virtual tester's fault options
+  std::string route;                // DIP14's route in tipdevice.ini; empty: every pin wired
+  std::string options;
+  int exitCode;
+  std::vector<std::string> shown;
+  std::vector<std::string> notShown = {};
+};
+
+void PrintTo(const TRunCase &row, std::ostream *out) {
+  *out << row.name;
 }
+
+class CliRun : public Cli, public testing::WithParamInterface<TRunCase> {};
+
+TEST_P(CliRun, ExitsAndReportsEachStep) {
+  const TRunCase &row = GetParam();
+  if (!row.route.empty()) {
+    test::WriteFile(home + "tipdevice.ini",
+                    "<device1 name=vtester>\r\n"
+                    "  <korpus1 name=DIP14 pincount=14 route=\"" +
+                        row.route +
+                        "\">\r\n"
+                        "</device1>\r\n");
+  }
+  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), row.tester);
+  const TCliRun result = RunCli(Run(row.options));
+  EXPECT_EQ(result.ExitCode, row.exitCode) << result.Output;
+  for (const std::string &text : row.shown) {
+    EXPECT_TRUE(Contains(result.Output, text)) << "missing: " << text << "\n" << result.Output;
+  }
+  for (const std::string &text : row.notShown) {
+    EXPECT_FALSE(Contains(result.Output, text)) << "unwanted: " << text << "\n" << result.Output;
+  }
+}
+
+std::string EveryStepUnanswered() {
+  std::string expected;
+  for (int step = 1; step <= 5; ++step) {
+    expected += "step " + std::to_string(step) + ": FAILED: no answer from the tester\n";
+  }
+  return expected + "5 steps: 0 passed, 5 failed\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliRun,
+    testing::Values(
+        TRunCase{"good_7400_passes_every_step",
+                 {},
+                 "",
+                 " --interval 51",
+                 0,
+                 {"step 1: passed\nstep 2: passed\nstep 3: passed\nstep 4: passed\n"
+                  "step 5: passed\n5 steps: 5 passed, 0 failed\n"}},
+        // Y2 (pin 6) stuck at 1 fails the steps that expect 0 there (A=B=1); B1 (pin 2) stuck
+        // at 0 fails every step that drives it to 1, and Y1 where that changes the gate's
+        // output.
+        TRunCase{"stuck_pins_fail_exactly_the_steps_and_pins_they_touch",
+                 {"--stuck", "6=1", "--stuck", "2=0"},
+                 "",
+                 " --save",
+                 1,
+                 {"step 1: passed\n"
+                  "step 2: FAILED: pin 2 (p2) driven 1, read 0\n"
+                  "step 3: passed\n"
+                  "step 4: FAILED: pin 2 (p2) driven 1, read 0; pin 3 (p3) expected 0, read 1; "
+                  "pin 6 (p6) expected 0, read 1\n"
+                  "step 5: FAILED: pin 2 (p2) driven 1, read 0; pin 3 (p3) expected 0, read 1; "
+                  "pin 6 (p6) expected 0, read 1\n"
+                  "5 steps: 2 passed, 3 failed\n"}},
+        TRunCase{"every_step_without_answer_fails",
+                 {"--no-reply"},
+                 "",
+                 "",
+                 1,
+                 {"Шаг 5, нет ответа от устройства!", EveryStepUnanswered()}},
+        // Each reply comes after its step's read window has closed: every step is unanswered,
+        // and none may be judged on the late reply of the step before it.
+        TRunCase{"no_step_gets_another_steps_late_answer",
+                 {"--late-reply", "70"},
+                 "",
+                 "",
+                 1,
+                 {EveryStepUnanswered()}},
+        // Pin 2 has no bit in this route: the runner neither drives nor reads it (the window
+        // leaves its cells uncoloured), so it must not fail a step either. The chip's floating
+        // input then reads 1, which fails gate 1's output where B1 should be 0 and A1 is 1.
+        TRunCase{"no_pin_without_a_tester_bit_is_judged",
+                 {},
+                 "1,0,3,4,5,6,7,10,11,12,13,14,15,16",
+                 "",
+                 1,
+                 {"Ножка 2 (p2) не подключена к тестеру", "step 1: passed\n",
+                  "step 3: FAILED: pin 3 (p3) expected 1, read 0\n"},
+                 {"pin 2 (p2)", "read x"}}),
+    [](const testing::TestParamInfo<TRunCase> &info) { return info.param.name; });
 
 }  // namespace
 }  // namespace vantorel

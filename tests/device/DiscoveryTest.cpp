@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "device/DeviceZelkovarUnit.h"
-#include "tests/device/VirtualTester.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "device/DeviceZelkovarUnitRunner.h"
-#include "tests/device/Program7400.h"
-#include "tests/device/VirtualTester.h"
+#include "tests/support/Program7400.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "tests/grid/GridTestSupport.h"
+#include "tests/support/GridTestSupport.h"
 
 namespace vantorel {
 namespace {

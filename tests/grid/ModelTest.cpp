@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "tests/grid/GridTestSupport.h"
+#include "tests/support/GridTestSupport.h"
 
 namespace vantorel {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/Canvas.h"
-#include "tests/grid/GridTestSupport.h"
+#include "tests/support/GridTestSupport.h"
 
 namespace vantorel {
 namespace {

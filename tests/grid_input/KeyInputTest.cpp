@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/grid/GridTestSupport.h"
+#include "tests/support/GridTestSupport.h"
 
 namespace vantorel {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/System.h"
-#include "tests/grid/GridTestSupport.h"
+#include "tests/support/GridTestSupport.h"
 
 namespace vantorel {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/DialogSetIntervalUnit.h"
 #include "files/qt/DialogStudentNewCFAUnit.h"
-#include "tests/qt_dialogs/DialogTestSupport.h"
+#include "tests/support/DialogTestSupport.h"
 
 namespace vantorel {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/DialogSetIntervalUnit.h"
-#include "tests/qt_dialogs/DialogTestSupport.h"
+#include "tests/support/DialogTestSupport.h"
 
 namespace vantorel {
 namespace {

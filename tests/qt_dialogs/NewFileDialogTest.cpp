@@ -7,12 +7,13 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "files/CFAFileUnit.h"
 #include "files/qt/DialogStudentNewCFAUnit.h"
 #include "grid/ExtStrGrUnit.h"
-#include "tests/qt_dialogs/DialogTestSupport.h"
+#include "tests/support/DialogTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel {
@@ -81,14 +82,26 @@ TEST_F(NewFileDialog, FormHasItsCaptionSizeAndInitialTexts) {
   EXPECT_FALSE(dialog.BtCancel->isDefault());
 }
 
-TEST_F(NewFileDialog, WithoutPackageFileOffersTheBuiltInPair) {
-  TDialogStudentNewCFA dialog(dialogs);
-  ASSERT_TRUE(dialog.FillPackageList());
-  EXPECT_EQ(Items(dialog), QStringList({"DIP14", "DIP16"}));
-  dialog.ListKorpusName->setCurrentRow(1);
-  EXPECT_EQ(dialog.CountPin->text(), "16");
-  dialog.ListKorpusName->clearSelection();
-  EXPECT_EQ(dialog.CountPin->text(), "");
+// No package file, or a path that is no file: the built-in pair is offered.
+TEST_F(NewFileDialog, WithoutAPackageFileOffersTheBuiltInPair) {
+  const std::vector<std::pair<const char *, std::function<void()>>> rows = {
+      {"no package file", [] {}},
+      {"a directory in its place",
+       [] { std::filesystem::create_directory(TDialogStudentNewCFA::PackageFileName); }},
+  };
+  for (const auto &[name, prepare] : rows) {
+    SCOPED_TRACE(name);
+    prepare();
+    TDialogStudentNewCFA dialog(dialogs);
+    ASSERT_TRUE(dialog.FillPackageList());
+    EXPECT_EQ(Items(dialog), QStringList({"DIP14", "DIP16"}));
+    dialog.ListKorpusName->setCurrentRow(0);
+    EXPECT_EQ(dialog.CountPin->text(), "14");
+    dialog.ListKorpusName->setCurrentRow(1);
+    EXPECT_EQ(dialog.CountPin->text(), "16");
+    dialog.ListKorpusName->clearSelection();
+    EXPECT_EQ(dialog.CountPin->text(), "");
+  }
 }
 
 // The list's parsing rules have their own table in tests/dialog_text; here, that the dialog
@@ -141,13 +154,6 @@ TEST_F(NewFileDialog, EveryOfferedPackageMakesAProgramThatSavesAndOpens) {
     EXPECT_EQ(opened.PinCount(), answer->pins);
     EXPECT_EQ(opened.Description, answer->description);
   }
-}
-
-TEST_F(NewFileDialog, PackageFileThatIsADirectoryCountsAsMissing) {
-  std::filesystem::create_directory(TDialogStudentNewCFA::PackageFileName);
-  TDialogStudentNewCFA dialog(dialogs);
-  ASSERT_TRUE(dialog.FillPackageList());
-  EXPECT_EQ(Items(dialog), QStringList({"DIP14", "DIP16"}));
 }
 
 TEST_F(NewFileDialog, PackageFileThatIsAFifoIsRefusedWithoutWaiting) {

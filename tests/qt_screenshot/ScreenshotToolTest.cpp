@@ -11,8 +11,8 @@
 
 #include "grid/ExtStrGrUnit.h"
 #include "platform/qt/QtCanvas.h"
-#include "tests/device/VirtualTester.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
 
 namespace vantorel::test {
 namespace {

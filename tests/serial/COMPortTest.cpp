@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/COMPortUnit.h"
-#include "tests/serial/SerialTestSupport.h"
+#include "tests/support/SerialTestSupport.h"
 
 namespace vantorel {
 namespace {

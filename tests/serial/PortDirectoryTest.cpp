@@ -9,7 +9,7 @@
 
 #include "platform/PortDirectory.h"
 #include "platform/SerialPortList.h"
-#include "tests/serial/SerialTestSupport.h"
+#include "tests/support/SerialTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel {

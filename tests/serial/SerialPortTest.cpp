@@ -11,7 +11,7 @@
 
 #include "device/COMPortUnit.h"
 #include "platform/SerialPort.h"
-#include "tests/serial/SerialTestSupport.h"
+#include "tests/support/SerialTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace vantorel {

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "device/COMPortUnit.h"
-#include "tests/serial/SerialTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SerialTestSupport.h"
 
 namespace vantorel {
 namespace {
-
-#ifdef VANTOREL_SIM_PATH
 
 using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
@@ -59,7 +58,7 @@ class TesterSimTest : public testing::Test {
 
   test::TPortDir Dir;
   test::TChildProcess Sim{
-      {VANTOREL_SIM_PATH, "--chip", "7400", "--port-dir", Dir.Path(), "--name", "vtester-1"}};
+      {VANTOREL_TESTER_SIM, "--chip", "7400", "--port-dir", Dir.Path(), "--name", "vtester-1"}};
   std::string Link;
   Lines Messages;
   TCOMPort Port;
@@ -131,8 +130,6 @@ TEST_F(TesterSimTest, KilledTesterGivesFailuresNotAHang) {
   EXPECT_FALSE(Port.Open("COM1"));
   EXPECT_TRUE(Port.Error());
 }
-
-#endif
 
 }  // namespace
 }  // namespace vantorel

@@ -1,32 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
-#include "tests/serial/SerialTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SerialTestSupport.h"
 
 namespace vantorel {
 namespace {
 
-#ifdef VANTOREL_CLI_PATH
-
-struct TRunResult {
-  int ExitCode = -1;
-  std::string Output;
-};
-
-TRunResult RunCli(const std::string &arguments) {
-  TRunResult result;
-  FILE *pipe =
-      popen((std::string(VANTOREL_CLI_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) result.Output += buffer;
-  const int status = pclose(pipe);
-  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using test::RunCli;
 
 TEST(VerbPortsTest, PrintsOneLinePerPort) {
   test::TPortDir dir;
@@ -46,8 +28,6 @@ TEST(VerbPortsTest, PrintsOneLinePerPort) {
 TEST(VerbPortsTest, RefusesArguments) {
   EXPECT_EQ(RunCli("ports extra").ExitCode, 2);
 }
-
-#endif
 
 }  // namespace
 }  // namespace vantorel

@@ -15,98 +15,34 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program as a child process; its stdout comes through a pipe, its stderr to a file.
-class TSimProcess {
- public:
-  explicit TSimProcess(std::vector<std::string> args) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    errFile_ = vantorel::test::MakeTempDir("simerr") + "stderr.txt";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(err, STDERR_FILENO);
-      std::vector<char *> argv;
-      static std::string program = VANTOREL_SIM_PROGRAM;
-      argv.push_back(program.data());
-      for (std::string &a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    stdout_ = out[0];
-  }
-  ~TSimProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) ::close(stdout_);
-  }
+using vantorel::test::TChildProcess;
 
-  // The first line of stdout, waiting up to timeoutMs; empty when none came.
-  std::string ReadLine(int timeoutMs) {
-    std::string line;
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < deadline) {
-      pollfd fd{stdout_, POLLIN, 0};
-      if (::poll(&fd, 1, 50) <= 0) continue;
-      char c;
-      if (::read(stdout_, &c, 1) != 1) break;
-      if (c == '\n') return line;
-      line += c;
-    }
-    return "";
-  }
+// The program as a child process, with the given options.
+std::vector<std::string> Sim(std::vector<std::string> options) {
+  options.insert(options.begin(), VANTOREL_TESTER_SIM);
+  return options;
+}
 
-  // Sends sig and waits for the exit; the exit status, or -1 when it did not stop in time.
-  int Stop(int sig) {
-    ::kill(pid_, sig);
-    for (int i = 0; i < 500; ++i) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      ::usleep(10'000);
-    }
-    return -1;
+// CPU time the process used so far, in clock ticks (user + system).
+long CpuTicks(const TChildProcess &process) {
+  std::ifstream in("/proc/" + std::to_string(process.Pid()) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
   }
-
-  // CPU time the process used so far, in clock ticks (user + system).
-  long CpuTicks() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::stol(field);
-      if (i == 15) stime = std::stol(field);
-    }
-    return utime + stime;
-  }
-
-  std::string Stderr() const {
-    std::ifstream in(errFile_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::string errFile_;
-};
+  return utime + stime;
+}
 
 // The system's side of the line: raw, 9600 8N1, non-blocking.
 class TPort {
@@ -153,8 +89,8 @@ bool Exists(const std::string &path) {
 TEST(SimProgram, AnnouncesItsPortAnswersTheSystemAndLeavesCleanlyOnSigterm) {
   std::string dir = vantorel::test::MakeTempDir("ports");
   dir.pop_back();
-  TSimProcess sim({"--chip", "7400", "--port-dir", dir, "--name", "bench1", "--trace"});
-  std::string path = sim.ReadLine(10'000);
+  TChildProcess sim(Sim({"--chip", "7400", "--port-dir", dir, "--name", "bench1", "--trace"}));
+  std::string path = sim.FirstLine(std::chrono::seconds(10));
   ASSERT_EQ(path, dir + "/bench1") << sim.Stderr();
   struct stat st {};
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
@@ -173,9 +109,9 @@ TEST(SimProgram, AnnouncesItsPortAnswersTheSystemAndLeavesCleanlyOnSigterm) {
     EXPECT_EQ(port.Ask("\x05", 2), std::string("\x03\x80", 2));
   }
   // With the port closed the tester sleeps: half a second costs it (almost) no CPU time.
-  long before = sim.CpuTicks();
+  long before = CpuTicks(sim);
   ::usleep(500'000);
-  EXPECT_LE(sim.CpuTicks() - before, ::sysconf(_SC_CLK_TCK) / 20);
+  EXPECT_LE(CpuTicks(sim) - before, ::sysconf(_SC_CLK_TCK) / 20);
   // Opened again, it still answers.
   {
     TPort port(path);
@@ -191,8 +127,8 @@ TEST(SimProgram, AnnouncesItsPortAnswersTheSystemAndLeavesCleanlyOnSigterm) {
 TEST(SimProgram, OlderModelAnswersTheOlderGreeting) {
   std::string dir = vantorel::test::MakeTempDir("ports");
   dir.pop_back();
-  TSimProcess sim({"--chip", "7404", "--old-model", "--port-dir", dir, "--no-pacing"});
-  std::string path = sim.ReadLine(10'000);
+  TChildProcess sim(Sim({"--chip", "7404", "--old-model", "--port-dir", dir, "--no-pacing"}));
+  std::string path = sim.FirstLine(std::chrono::seconds(10));
   ASSERT_EQ(path, dir + "/vtester-" + path.substr(path.rfind('-') + 1)) << sim.Stderr();
   TPort port(path);
   ASSERT_TRUE(port.IsOpen());
@@ -204,8 +140,8 @@ TEST(SimProgram, OlderModelAnswersTheOlderGreeting) {
 
 TEST(SimProgram, RefusesToStartWithoutItsPackage) {
   std::string dir = vantorel::test::MakeTempDir("ports");
-  TSimProcess sim({"--chip", "74138", "--package", "DIP14", "--port-dir", dir});
-  EXPECT_EQ(sim.ReadLine(10'000), "");
+  TChildProcess sim(Sim({"--chip", "74138", "--package", "DIP14", "--port-dir", dir}));
+  EXPECT_EQ(sim.FirstLine(std::chrono::seconds(10)), "");
   EXPECT_EQ(sim.Stop(0), 1);
   EXPECT_NE(sim.Stderr().find("has 16 pins; package DIP14 only 14"), std::string::npos)
       << sim.Stderr();
@@ -225,15 +161,15 @@ TEST(SimProgram, RefusesAPackageAboveEightyPinsByName) {
   const std::string refused =
       table + ": package DIP14 (korpus1 of device1) refused, 2147483647 pins";
   {
-    TSimProcess sim({"--chip", "7400", "--tipdevice", table, "--port-dir", dir});
-    EXPECT_EQ(sim.ReadLine(10'000), "");
+    TChildProcess sim(Sim({"--chip", "7400", "--tipdevice", table, "--port-dir", dir}));
+    EXPECT_EQ(sim.FirstLine(std::chrono::seconds(10)), "");
     EXPECT_EQ(sim.Stop(0), 1);
     EXPECT_NE(sim.Stderr().find(refused), std::string::npos) << sim.Stderr();
     EXPECT_NE(sim.Stderr().find("has no package DIP14"), std::string::npos) << sim.Stderr();
   }
-  TSimProcess sim({"--chip", "7400", "--package", "DIP16", "--tipdevice", table, "--port-dir", dir,
-                   "--name", "wide"});
-  const std::string path = sim.ReadLine(10'000);
+  TChildProcess sim(Sim({"--chip", "7400", "--package", "DIP16", "--tipdevice", table, "--port-dir",
+                         dir, "--name", "wide"}));
+  const std::string path = sim.FirstLine(std::chrono::seconds(10));
   ASSERT_EQ(path, dir + "/wide") << sim.Stderr();
   TPort port(path);
   ASSERT_TRUE(port.IsOpen());

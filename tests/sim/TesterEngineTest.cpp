@@ -48,31 +48,41 @@ class Engine : public testing::Test {
   std::string trace_;
 };
 
-TEST_F(Engine, CurrentModelGreetsAndGivesItsName) {
-  Make();
-  EXPECT_EQ(Send({kCmdGreeting}).bytes, "zelkovar");
-  EXPECT_EQ(Send({kCmdName}).bytes, "vtester");
+// A tester model and what it answers to the greeting, to the name request alone and to the
+// name request after three resets (how the older model is asked).
+struct TModelCase {
+  const char *name;
+  bool oldModel;
+  std::string testerName;  // empty: the default
+  std::string greeting;
+  std::string nameReply;
+  std::string nameAfterResets;
+};
+
+void PrintTo(const TModelCase &row, std::ostream *out) {
+  *out << row.name;
 }
 
-TEST_F(Engine, CurrentModelNameCanBeChosen) {
+class EngineModel : public Engine, public testing::WithParamInterface<TModelCase> {};
+
+TEST_P(EngineModel, AnswersTheGreetingAndTheNameRequests) {
+  const TModelCase &row = GetParam();
   TTesterOptions options;
-  options.name = "bench2";
+  options.oldModel = row.oldModel;
+  if (!row.testerName.empty()) options.name = row.testerName;
   Make(options);
-  EXPECT_EQ(Send({kCmdName}).bytes, "bench2");
+  EXPECT_EQ(Send({kCmdGreeting}).bytes, row.greeting);
+  EXPECT_EQ(Send({kCmdName}).bytes, row.nameReply);
+  EXPECT_EQ(Send({kCmdReset, kCmdReset, kCmdReset, kCmdName}).bytes, row.nameAfterResets);
 }
 
-TEST_F(Engine, OlderModelIgnoresTheGreetingAndAnswersTheResetsAndNameRequest) {
-  TTesterOptions options;
-  options.oldModel = true;
-  Make(options);
-  EXPECT_EQ(Send({kCmdGreeting}).bytes, "");
-  EXPECT_EQ(Send({kCmdReset, kCmdReset, kCmdReset, kCmdName}).bytes, "tolk5");
-}
-
-TEST_F(Engine, CurrentModelDoesNotPassForTheOlderOne) {
-  Make();
-  EXPECT_NE(Send({kCmdReset, kCmdReset, kCmdReset, kCmdName}).bytes, "tolk5");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineModel,
+    testing::Values(TModelCase{"Current", false, "", "zelkovar", "vtester", "vtester"},
+                    TModelCase{"CurrentNamed", false, "bench2", "zelkovar", "bench2", "bench2"},
+                    // The older model ignores the greeting and does not pass for the current one.
+                    TModelCase{"Older", true, "", "", "tolk5", "tolk5"}),
+    [](const testing::TestParamInfo<TModelCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Engine, ReadPinsAnswersTheGateForEveryInputPair) {
   Make();

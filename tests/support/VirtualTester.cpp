@@ -1,9 +1,7 @@
-#include "tests/device/VirtualTester.h"
+#include "tests/support/VirtualTester.h"
 
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,45 +55,25 @@ void WriteFile(const std::string &path, const std::string &text) {
 }
 
 TVirtualTester::TVirtualTester(const std::string &portDir, const std::string &linkName,
-                               const std::string &tipdevice, const std::vector<std::string> &extra)
-    : tracePath_(MakeTempDir("trace") + "trace.txt") {
-  std::vector<std::string> args = {
-      VANTOREL_TESTER_SIM, "--port-dir", portDir,        "--name",  linkName,
-      "--tipdevice",       tipdevice,    "--trace-file", tracePath_};
-  args.insert(args.end(), extra.begin(), extra.end());
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char *> argv;
-    for (auto &arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
+                               const std::string &tipdevice, const std::vector<std::string> &extra,
+                               TLinePacing pacing)
+    : tracePath_(MakeTempDir("trace") + "trace.txt"), process_([&] {
+        std::vector<std::string> args = {
+            VANTOREL_TESTER_SIM, "--port-dir", portDir,        "--name",  linkName,
+            "--tipdevice",       tipdevice,    "--trace-file", tracePath_};
+        if (pacing == TLinePacing::Off) args.push_back("--no-pacing");
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+      }()) {
   // The announced link path is the sign that the tester answers.
-  char c = 0;
-  while (read(out[0], &c, 1) == 1 && c != '\n') linkPath_ += c;
-  close(out[0]);
-  if (linkPath_.empty()) throw std::runtime_error("the virtual tester did not start");
-}
-
-TVirtualTester::~TVirtualTester() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  linkPath_ = process_.FirstLine(std::chrono::seconds(10));
+  if (linkPath_.empty()) {
+    throw std::runtime_error("the virtual tester did not start: " + process_.Stderr());
+  }
 }
 
 void TVirtualTester::Kill() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
+  process_.Kill();
 }
 
 std::vector<int> TVirtualTester::Traced(const char *direction, std::size_t atLeast) const {

@@ -1,4 +1,4 @@
-#include "tests/device/Program7400.h"
+#include "tests/support/Program7400.h"
 
 namespace vantorel::test {
 namespace {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -17,13 +19,22 @@ inline void PrintTo(const QString &text, std::ostream *out) {
 
 namespace vantorel::test {
 
-// Runs `script` on the next modal dialog once its event loop is up. The script must close the
-// dialog; one it leaves open is reported and cancelled so that the test cannot hang.
+// Runs `script` on the next modal dialog (a message box and a file dialog are dialogs too) once
+// its event loop is up, waiting a few seconds at most for it to open. The script must close the
+// dialog; one it leaves open (a failed assertion returns early) is reported and cancelled, so
+// that the test cannot hang.
 inline void WhenModal(std::function<void(QDialog &)> script) {
-  QTimer::singleShot(0, [script = std::move(script)] {
+  auto deadline = std::make_shared<QDeadlineTimer>(5000);
+  auto attempt = std::make_shared<std::function<void()>>();
+  *attempt = [script = std::move(script), deadline, attempt] {
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
-      ADD_FAILURE() << "no modal dialog is open";
+      if (deadline->hasExpired()) {
+        ADD_FAILURE() << "no modal dialog opened";
+        *attempt = nullptr;  // ends the cycle of the lambda holding itself
+      } else {
+        QTimer::singleShot(10, *attempt);
+      }
       return;
     }
     dialog->activateWindow();
@@ -33,7 +44,9 @@ inline void WhenModal(std::function<void(QDialog &)> script) {
       ADD_FAILURE() << "the script left the dialog open";
       dialog->reject();
     }
-  });
+    *attempt = nullptr;
+  };
+  QTimer::singleShot(0, *attempt);
 }
 
 // A key pressed and released on the widget that has the keyboard focus.

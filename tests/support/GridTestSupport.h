@@ -38,7 +38,7 @@ class GridFixture : public ::testing::Test {
   int beeps_ = 0;
 };
 
-// Invariants 1-4 of a built program, with the first one broken named.
+// The program invariants (ProgramInvariants.h), with the first one broken named.
 ::testing::AssertionResult InvariantsHold(const TExtStrGr &grid);
 
 }  // namespace vantorel::test

@@ -4,12 +4,12 @@
 // child process with its byte trace in a file, and a bare port that answers with whatever a
 // test tells it to (for replies no tester gives).
 
-#include <sys/types.h>
-
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/ChildProcess.h"
 
 namespace vantorel::test {
 
@@ -22,14 +22,18 @@ std::string UseFreshPortDirectory();
 // Writes text to path as it stands (code page 1251 where it matters: tests use ASCII).
 void WriteFile(const std::string &path, const std::string &text);
 
+// Whether the tester answers at the line's own speed. Only what measures or depends on that
+// pacing turns it on: unpaced, a busy machine cannot push a reply past a read's wait.
+enum class TLinePacing { Off, On };
+
 class TVirtualTester {
  public:
   // Starts vantorel-tester-sim announcing itself as portDir/linkName, with the package table
   // at tipdevice, a byte trace, and extra options (--old-model, --stuck 3=1 ...). Returns once
-  // the port is announced.
+  // the port is announced; throws when it is not announced within seconds.
   TVirtualTester(const std::string &portDir, const std::string &linkName,
-                 const std::string &tipdevice, const std::vector<std::string> &extra = {});
-  ~TVirtualTester();
+                 const std::string &tipdevice, const std::vector<std::string> &extra = {},
+                 TLinePacing pacing = TLinePacing::Off);
   TVirtualTester(const TVirtualTester &) = delete;
   TVirtualTester &operator=(const TVirtualTester &) = delete;
 
@@ -48,8 +52,8 @@ class TVirtualTester {
   // The bytes of the trace's "rx" or "tx" lines, waiting until at least atLeast are there.
   std::vector<int> Traced(const char *direction, std::size_t atLeast) const;
 
-  pid_t pid_ = -1;
   std::string tracePath_;
+  TChildProcess process_;
   std::string linkPath_;
 };
 

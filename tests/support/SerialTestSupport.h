@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 namespace vantorel::test {
 
@@ -57,25 +56,6 @@ class TPortDir {
  private:
   std::string Path_;
   TScopedEnv Env_;
-};
-
-// A program run as a child process whose first line of output the test waits for; killed
-// (SIGTERM, then SIGKILL) when the object goes.
-class TChildProcess {
- public:
-  explicit TChildProcess(const std::vector<std::string> &argv);
-  ~TChildProcess();
-  TChildProcess(const TChildProcess &) = delete;
-  TChildProcess &operator=(const TChildProcess &) = delete;
-
-  // The first line the child printed (without its end), or empty when none came in time.
-  std::string FirstLine(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-  // Kills the child at once, as a crash would, and waits for it.
-  void Kill();
-
- private:
-  int Pid_ = -1;
-  int Output_ = -1;
 };
 
 // Every byte value 0 ... 255 once: control characters a cooked terminal would eat included.

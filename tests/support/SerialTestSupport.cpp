@@ -1,4 +1,4 @@
-#include "tests/serial/SerialTestSupport.h"
+#include "tests/support/SerialTestSupport.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -96,63 +96,6 @@ std::string TPortDir::Link(const std::string &name, const std::string &target) c
   const std::string link = Path_ + "/" + name;
   if (symlink(target.c_str(), link.c_str()) != 0) throw std::runtime_error("cannot link " + link);
   return link;
-}
-
-TChildProcess::TChildProcess(const std::vector<std::string> &argv) {
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
-  std::vector<char *> args;
-  for (const auto &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
-  args.push_back(nullptr);
-  Pid_ = fork();
-  if (Pid_ < 0) throw std::runtime_error("cannot fork");
-  if (Pid_ == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    // The program's own log would only clutter the test output.
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDERR_FILENO);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  Output_ = pipeEnds[0];
-}
-
-TChildProcess::~TChildProcess() {
-  if (Pid_ > 0) {
-    kill(Pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (waitpid(Pid_, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        Kill();
-        break;
-      }
-      usleep(1000);
-    }
-  }
-  if (Output_ >= 0) close(Output_);
-}
-
-std::string TChildProcess::FirstLine(std::chrono::milliseconds timeout) {
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd ready{Output_, POLLIN, 0};
-    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return {};
-    char c = 0;
-    if (read(Output_, &c, 1) != 1) return {};
-    if (c == '\n') return line;
-    line += c;
-  }
-}
-
-void TChildProcess::Kill() {
-  if (Pid_ <= 0) return;
-  kill(Pid_, SIGKILL);
-  waitpid(Pid_, nullptr, 0);
-  Pid_ = -1;
 }
 
 std::string AllByteValues() {
