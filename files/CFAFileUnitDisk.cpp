@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/FileDescriptor.h"
+
 namespace vantorel {
 namespace {
 
@@ -37,20 +39,6 @@ class TTempFile {
  private:
   int fd_;
   std::string path_;
-};
-
-// Closes a descriptor.
-class TDescriptor {
- public:
-  explicit TDescriptor(int fd) : fd_(fd) {}
-  ~TDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TDescriptor(const TDescriptor &) = delete;
-  TDescriptor &operator=(const TDescriptor &) = delete;
-
- private:
-  int fd_;
 };
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -87,7 +75,7 @@ bool FollowLink(const std::string &link, TTarget &target) {
     target.created = fd >= 0;
   }
   if (fd < 0) return false;
-  const TDescriptor descriptor(fd);
+  const TFileDescriptor descriptor(fd);
   std::error_code error;
   target.path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
   if (error) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "files/ParseUnit.h"
+#include "platform/FileDescriptor.h"
 
 namespace vantorel {
 namespace {
@@ -19,20 +20,6 @@ std::string TooLarge(off_t size) {
   return "файл слишком велик: " + std::to_string(size) + " байт, допускается не более " +
          std::to_string(kMaxDataFileBytes);
 }
-
-class TDescriptor {
- public:
-  explicit TDescriptor(int fd) : fd_(fd) {}
-  ~TDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TDescriptor(const TDescriptor &) = delete;
-  TDescriptor &operator=(const TDescriptor &) = delete;
-  int Fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads into bytes until it is full or the file ends; the count read, or -1 (errno set).
 ssize_t ReadUpTo(int fd, std::string &bytes) {
@@ -64,7 +51,7 @@ std::optional<std::string> ReadTextFileCrLf(const std::string &path, std::string
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0) return refuse(std::strerror(errno));
   if (!S_ISREG(named.st_mode)) return refuse(kNotRegular);
-  TDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.Fd() < 0) return refuse(std::strerror(errno));
   struct stat before {};
   if (::fstat(file.Fd(), &before) != 0) return refuse(std::strerror(errno));
