@@ -78,7 +78,7 @@ void TExtStrGr::SetEditMode(bool value) {
 
 void TExtStrGr::SendKey(unsigned char key) {
   KeyPress(key);
-  if (EditMode && Col() == 1) HandleViewKey(key);
+  if (EditMode && Col() == kPinNameColumn) HandleViewKey(key);
 }
 
 void TExtStrGr::HandleViewKey(unsigned char &key) {
@@ -240,8 +240,8 @@ void TExtStrGr::KeyDown(unsigned short &key, TShiftState shift) {
   if (key == 0 || !Initialized) return;
   const int col = Col();
   if (EditMode) {
-    if (key == vkLeft && FixedCols() == 2 && col == 2) {
-      SetCol(1);  // starts name editing
+    if (key == vkLeft && FixedCols() == kFirstLineColumn && col == kFirstLineColumn) {
+      SetCol(kPinNameColumn);  // starts name editing
       key = 0;
     }
     return;
@@ -249,10 +249,10 @@ void TExtStrGr::KeyDown(unsigned short &key, TShiftState shift) {
   const TStrGrLine *left = LineAt(col - 1);
   if (key == vkLeft && left && left->Kind == KindConfig) {
     // Over the configuration to the step before it; from the first step round to the last.
-    SetCol(col == 3 ? ColCount() - 1 : col - 2);
+    SetCol(col == kFirstStepColumn ? ColCount() - 1 : col - 2);
     key = 0;
   } else if (key == vkRight && col == ColCount() - 1) {
-    SetCol(3);
+    SetCol(kFirstStepColumn);
     key = 0;
   }
 }
