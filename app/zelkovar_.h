@@ -124,6 +124,9 @@ class TZelkovarform : public QMainWindow {
   void FileCreateClick();
   void FileOpenClick();
   void FileSaveClick();
+  // Opens the file the program was started with (a double click on the desktop), as Open opens
+  // a chosen file; one that cannot be opened gives the usual message and leaves the window empty.
+  void OpenFileAtStart(const std::string &path);
 
   // Mode switches and run commands. Test mode rescans the serial ports (busy cursor meanwhile);
   // edit mode stops a timed run and resets the tester's outputs.
@@ -215,6 +218,8 @@ class TZelkovarform : public QMainWindow {
   std::function<void(const std::string &text)> ConsoleWriter();
   // After a successful New or Open: Save and zoom enabled, edit-mode commands, grid focused.
   void ProgramReplaced();
+  // After a successful Open: ProgramReplaced, and the description in the status bar.
+  void ProgramOpened();
   void StopRunBeforeProgramChange();
   std::optional<TNewFileAnswer> ShowNewFileDialog();
   bool ShowIntervalDialog(int value, int &result);

@@ -87,6 +87,14 @@ void TZelkovarform::FileOpenClick() {
   // read: the loader may show boxes, during which the run would tick, while it builds the
   // program.
   if (!CFAFile->OpenWithDialog([this] { StopRunBeforeProgramChange(); })) return;
+  ProgramOpened();
+}
+
+void TZelkovarform::OpenFileAtStart(const std::string &path) {
+  if (CFAFile->OpenFile(path)) ProgramOpened();
+}
+
+void TZelkovarform::ProgramOpened() {
   ProgramReplaced();
   SetStatusText(1, StrGr->Description);
   StrGr->SetFocus();

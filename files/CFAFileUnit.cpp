@@ -457,13 +457,23 @@ bool TCFAFile::OpenWithDialog(const std::function<void()> &beforeLoad) {
   request.filter = kFilter;
   request.filterIndex = 1;
   request.initialDir = InitialDir;
-  const TNameFile remembered = Grid->CurrentFile;
   const auto chosen = dialogs_.OpenFileName(request);
   if (!chosen) return false;
-  Grid->CurrentFile.SetFullName(*chosen);
-  const std::string path = ChosenPath(*chosen);
+  return OpenChosen(*chosen, true, beforeLoad);
+}
+
+bool TCFAFile::OpenFile(const std::string &path) {
+  if (!Grid) return false;
+  return OpenChosen(path, false, nullptr);
+}
+
+bool TCFAFile::OpenChosen(const std::string &chosen, bool cfaOnly,
+                          const std::function<void()> &beforeLoad) {
+  const TNameFile remembered = Grid->CurrentFile;
+  Grid->CurrentFile.SetFullName(chosen);
+  const std::string path = ChosenPath(chosen);
   bool loaded = false;
-  if (Grid->CurrentFile.Ext == "cfa") {
+  if (!cfaOnly || Grid->CurrentFile.Ext == "cfa") {
     if (beforeLoad) beforeLoad();
     loaded = LoadFromFile(path);
   }

@@ -80,6 +80,9 @@ class TCFAFile {
   // Otherwise CurrentFile is as before. beforeLoad, when given, runs once a .cfa file has been
   // chosen, right before it is read.
   bool OpenWithDialog(const std::function<void()> &beforeLoad = nullptr);
+  // Opens the file at path as the open dialog opens a chosen .cfa file, whatever its extension
+  // (a file handed to the program at start). True when it was loaded.
+  bool OpenFile(const std::string &path);
   // The save dialog, proposing CurrentFile; a name without extension gets ".cfa". Replacing a
   // file other than the program's own is asked first (warning, Yes / No, No default); No is a
   // cancel. True when a .cfa name was chosen and written (Modified is then cleared). Otherwise
@@ -94,6 +97,8 @@ class TCFAFile {
   const std::string &FileError() const { return fileError_; }
 
  private:
+  // What the open dialog does with the name chosen; cfaOnly leaves other extensions unread.
+  bool OpenChosen(const std::string &chosen, bool cfaOnly, const std::function<void()> &beforeLoad);
   // LoadFromText without its count of boxes.
   bool ReadProgram(std::string text);
   // The id loop: every test step and pin configuration after the first configuration.

@@ -254,5 +254,28 @@ TEST_F(FileCommandsTest, CtrlSInTheGridSavesThroughTheDialog) {
   EXPECT_EQ(Caption(), std::string(kPrefix) + Lower(dir) + "bykey.cfa");
 }
 
+// A file handed to the program at start (a double click on the desktop) opens as Open opens it;
+// one that cannot be read leaves the window empty, with the system's words in a box.
+TEST_F(FileCommandsTest, FileGivenAtStartOpensOrLeavesTheWindowEmpty) {
+  const std::string example = VANTOREL_SOURCE_DIR "/data/examples/7400-quad-nand.cfa";
+  window.OpenFileAtStart(example);
+  EXPECT_TRUE(window.StrGrView->isVisible());
+  EXPECT_EQ(Caption(), std::string(kPrefix) + example);
+  EXPECT_EQ(window.StatusText(1), window.StrGr->Description);
+  EXPECT_FALSE(window.StrGr->Description.empty());
+  EXPECT_TRUE(window.RejimTest->isEnabled());
+  EXPECT_TRUE(dialogs.Calls().empty());
+}
+
+TEST_F(FileCommandsTest, FileThatCannotBeOpenedAtStartLeavesTheWindowEmpty) {
+  const std::string missing = MakeTempDir("start") + "missing.cfa";
+  window.OpenFileAtStart(missing);
+  EXPECT_FALSE(window.StrGrView->isVisible());
+  EXPECT_EQ(Caption(), std::string(kPrefix) + " ");
+  EXPECT_FALSE(window.RejimTest->isEnabled());
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_EQ(dialogs.Calls()[0].text, missing + ": No such file or directory");
+}
+
 }  // namespace
 }  // namespace vantorel::test
