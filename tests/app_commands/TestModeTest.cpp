@@ -35,6 +35,15 @@ struct TestModeTest : WindowFixture {
     ASSERT_EQ(window.StrGr->PackageName, "DIP14");
   }
 
+  // Opens the example and starts a timed run slow enough to be still going when a test acts.
+  void StartSlowRun() {
+    OpenExample();
+    window.RejimTest->trigger();
+    window.Test->SetInterval(2000);
+    window.TestRunAll->trigger();
+    ASSERT_TRUE(window.Test->RunInProgress());
+  }
+
   // Serves the event loop until the timed run is over.
   void WaitForRunEnd() {
     QElapsedTimer clock;
@@ -247,11 +256,8 @@ TEST_F(TestModeTest, IntervalCommandAndTheRunnerSurviveASecondSwitch) {
 
 TEST_F(TestModeTest, EditModeAndNewStopARunningTimedRun) {
   TVirtualTester tester(portDir, "t1", ShippedPackageTable());
-  OpenExample();
-  window.RejimTest->trigger();
-  window.Test->SetInterval(2000);  // slow enough that the run is still going below
-  window.TestRunAll->trigger();
-  ASSERT_TRUE(window.Test->RunInProgress());
+  StartSlowRun();
+  if (HasFatalFailure()) return;
   window.RejimEdit->trigger();
   EXPECT_FALSE(window.Test->RunInProgress());
   EXPECT_FALSE(window.Test->ReadPending());
@@ -302,11 +308,8 @@ TEST_F(TestModeTest, ClearResultsDuringATimedRunStopsTheRunBeforeTheResetClosesI
 // A timed run goes on while the user looks for a file; only a file about to be read stops it.
 TEST_F(TestModeTest, OpenStopsATimedRunOnlyOnceAFileIsChosen) {
   TVirtualTester tester(portDir, "t1", ShippedPackageTable());
-  OpenExample();
-  window.RejimTest->trigger();
-  window.Test->SetInterval(2000);  // slow enough that the run is still going below
-  window.TestRunAll->trigger();
-  ASSERT_TRUE(window.Test->RunInProgress());
+  StartSlowRun();
+  if (HasFatalFailure()) return;
 
   const std::string dir = MakeTempDir("open-during-run");
   for (const std::optional<std::string> &chosen :

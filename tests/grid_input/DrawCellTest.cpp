@@ -71,23 +71,29 @@ std::ostream &operator<<(std::ostream &out, const TDataCellCase &c) {
   return out << c.name;
 }
 
-class DataCellLook : public DrawCellTest, public ::testing::WithParamInterface<TDataCellCase> {};
+class DataCellLook : public DrawCellTest, public ::testing::WithParamInterface<TDataCellCase> {
+ protected:
+  // A program "@##" of two pins whose pin 2 holds the case's cell; returns the cell's column.
+  int BuildCase(const TDataCellCase &c) {
+    Build("@##", 2);
+    grid.GetCell(2, 2)->Mode = c.mode;
+    TPinsData *cell = grid.GetCell(c.kind == KindConfig ? 2 : 3, 2);
+    if (c.kind == KindStep) {
+      cell->Stimulus = c.stimulus;
+      cell->Expected = c.expected;
+      cell->Result = c.result;
+      cell->PullUp = c.pullUp;
+    }
+    return c.kind == KindConfig ? 2 : 3;
+  }
+};
 
 TEST_P(DataCellLook, TextBackgroundAndStyle) {
   const TDataCellCase &c = GetParam();
-  Build("@##", 2);
-  grid.GetCell(2, 2)->Mode = c.mode;
-  TPinsData *cell = grid.GetCell(c.kind == KindConfig ? 2 : 3, 2);
-  if (c.kind == KindStep) {
-    cell->Stimulus = c.stimulus;
-    cell->Expected = c.expected;
-    cell->Result = c.result;
-    cell->PullUp = c.pullUp;
-  }
+  const int col = BuildCase(c);
   // The current cell elsewhere, so the platform's highlight cannot show through.
   grid.SetCurrentCell(4, 1);
 
-  const int col = c.kind == KindConfig ? 2 : 3;
   const TPainted painted = Paint(col, 2);
   ASSERT_TRUE(painted.text);
   EXPECT_EQ(painted.text->text, c.text);
@@ -123,16 +129,7 @@ double ContrastRatio(TColor a, TColor b) {
 // the console must not leave white text on a pale cell.
 TEST_P(DataCellLook, CurrentCellTextStaysReadableWithAndWithoutFocus) {
   const TDataCellCase &c = GetParam();
-  Build("@##", 2);
-  grid.GetCell(2, 2)->Mode = c.mode;
-  TPinsData *cell = grid.GetCell(c.kind == KindConfig ? 2 : 3, 2);
-  if (c.kind == KindStep) {
-    cell->Stimulus = c.stimulus;
-    cell->Expected = c.expected;
-    cell->Result = c.result;
-    cell->PullUp = c.pullUp;
-  }
-  const int col = c.kind == KindConfig ? 2 : 3;
+  const int col = BuildCase(c);
   grid.SetCurrentCell(col, 2);
   for (const bool editMode : {true, false}) {
     grid.SetEditMode(editMode);
