@@ -131,6 +131,7 @@ class TChipParser {
       model_.title_ = std::string(rest);
       return true;
     }
+    if (key == "alias") return Alias(rest);
     if (key == "pins") return Pins(rest);
     if (model_.pinCount_ == 0)
       return Fail("\"pins\" must come before \"" + std::string(key) + "\"");
@@ -149,6 +150,13 @@ class TChipParser {
     std::string_view name = NextWord(rest);
     if (name.empty() || !rest.empty()) return Fail("\"chip\" takes one name");
     model_.name_ = std::string(name);
+    return true;
+  }
+
+  // Equivalents' names: any words without spaces (UTF-8, for the Cyrillic series names).
+  bool Alias(std::string_view rest) {
+    if (rest.empty()) return Fail("\"alias\" takes one or more names");
+    while (!rest.empty()) model_.aliases_.emplace_back(NextWord(rest));
     return true;
   }
 

@@ -72,6 +72,8 @@ class TChipModel {
 
   const std::string &Name() const { return name_; }
   const std::string &Title() const { return title_; }
+  // The names of equivalent chips with the same pinout ("alias" lines), as written.
+  const std::vector<std::string> &Aliases() const { return aliases_; }
   int PinCount() const { return pinCount_; }
   // Pin 1 .. PinCount.
   const TChipPin &Pin(int number) const { return pins_[number - 1]; }
@@ -87,6 +89,7 @@ class TChipModel {
   friend class TChipParser;
   std::string name_;
   std::string title_;
+  std::vector<std::string> aliases_;
   int pinCount_ = 0;
   std::vector<TChipPin> pins_;
   std::vector<std::string> signalNames_;

@@ -15,6 +15,7 @@
 
 #include "platform/PortDirectory.h"
 #include "platform/System.h"
+#include "sim/ChipLibrary.h"
 #include "sim/LinePacer.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/TesterEngine.h"
@@ -154,7 +155,7 @@ std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::T
                                     std::string &error) {
   std::string chipsDir = options.chipsDir.empty() ? FindDataPath("chips/") : options.chipsDir;
   if (!chipsDir.empty() && chipsDir.back() != '/') chipsDir += '/';
-  std::optional<TChipModel> model = TChipModel::Load(chipsDir, options.chip, error);
+  std::optional<TChipModel> model = LoadLibraryChip(chipsDir, options.chip, error);
   if (!model) return std::nullopt;
 
   std::string table = options.tipdevice.empty() ? FindDataPath("tipdevice.ini") : options.tipdevice;

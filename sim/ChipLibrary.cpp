@@ -1,0 +1,170 @@
+#include "sim/ChipLibrary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace vantorel::sim {
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; a malformed byte stands for itself.
+char32_t NextCodePoint(std::string_view s, size_t &i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (extra == 0 || i + extra >= s.size()) {
+    ++i;
+    return lead;
+  }
+  char32_t cp = lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return lead;
+    }
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  i += extra + 1;
+  return cp;
+}
+
+void AppendUtf8(std::string &out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+char32_t FoldLetter(char32_t cp) {
+  if (cp >= U'a' && cp <= U'z') return cp - U'a' + U'A';
+  if (cp >= U'а' && cp <= U'я') cp -= 0x20;  // Cyrillic lower to upper case
+  if (cp == U'ё') cp = U'Ё';
+  switch (cp) {
+    case U'А':
+      return U'A';
+    case U'В':
+      return U'B';
+    case U'Е':
+      return U'E';
+    case U'К':
+      return U'K';
+    case U'М':
+      return U'M';
+    case U'Н':
+      return U'H';
+    case U'О':
+      return U'O';
+    case U'Р':
+      return U'P';
+    case U'С':
+      return U'C';
+    case U'Т':
+      return U'T';
+    case U'Х':
+      return U'X';
+    default:
+      return cp;
+  }
+}
+
+// Names with numbers in them sort by the numbers' values: 7400 < 7493 < 74138.
+bool NaturalLess(const std::string &a, const std::string &b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (std::isdigit(static_cast<unsigned char>(a[i])) &&
+        std::isdigit(static_cast<unsigned char>(b[j]))) {
+      size_t ei = i, ej = j;
+      while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
+      while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+      if (ei - i != ej - j) return ei - i < ej - j;
+      if (int c = a.compare(i, ei - i, b, j, ej - j); c != 0) return c < 0;
+      i = ei;
+      j = ej;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
+    }
+  }
+  return a.size() - i < b.size() - j;
+}
+
+bool IsPlainName(const std::string &name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
+
+}  // namespace
+
+std::string ChipNameKey(std::string_view name) {
+  std::string key;
+  for (size_t i = 0; i < name.size();) AppendUtf8(key, FoldLetter(NextCodePoint(name, i)));
+  return key;
+}
+
+bool NamesChip(const TChipModel &chip, std::string_view name) {
+  const std::string key = ChipNameKey(name);
+  if (key == ChipNameKey(chip.Name())) return true;
+  return std::any_of(chip.Aliases().begin(), chip.Aliases().end(),
+                     [&](const std::string &alias) { return ChipNameKey(alias) == key; });
+}
+
+TChipLibrary LoadChipLibrary(const std::string &dir) {
+  namespace fs = std::filesystem;
+  TChipLibrary library;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path &path = it->path();
+    if (path.extension() != ".chip" || !it->is_regular_file(ec)) continue;
+    std::string error;
+    if (auto chip = TChipModel::Load(dir, path.stem().string(), error))
+      library.chips.push_back(std::move(*chip));
+    else
+      library.problems.push_back(error);
+  }
+  if (ec) library.problems.push_back(dir + ": " + ec.message());
+  std::sort(
+      library.chips.begin(), library.chips.end(),
+      [](const TChipModel &a, const TChipModel &b) { return NaturalLess(a.Name(), b.Name()); });
+  return library;
+}
+
+const TChipModel *FindChip(const std::vector<TChipModel> &chips, std::string_view name) {
+  for (const TChipModel &chip : chips)
+    if (NamesChip(chip, name)) return &chip;
+  return nullptr;
+}
+
+std::optional<TChipModel> LoadLibraryChip(const std::string &dir, const std::string &name,
+                                          std::string &error) {
+  if (IsPlainName(name) && std::filesystem::is_regular_file(dir + name + ".chip"))
+    return TChipModel::Load(dir, name, error);
+  TChipLibrary library = LoadChipLibrary(dir);
+  for (TChipModel &chip : library.chips)
+    if (NamesChip(chip, name)) return std::move(chip);
+  error = "no chip \"" + name + "\" in the library " + dir;
+  return std::nullopt;
+}
+
+std::string ChipNameWithAliases(const TChipModel &chip) {
+  std::string text = chip.Name();
+  for (size_t i = 0; i < chip.Aliases().size(); ++i)
+    text += (i == 0 ? " (" : ", ") + chip.Aliases()[i];
+  if (!chip.Aliases().empty()) text += ")";
+  return text;
+}
+
+}  // namespace vantorel::sim

@@ -1,0 +1,98 @@
+// The chip library: chips found by their own names and their equivalents', as students type them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sim/ChipLibrary.h"
+
+namespace vantorel::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ChipLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vantorel-chiplib-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Write("7400.chip", Gate("7400", "alias К155ЛА3 К555ЛА3\nalias КР1533ЛА3\n"));
+    Write("74138.chip", Gate("74138", ""));
+    Write("7493.chip", Gate("7493", ""));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string Gate(const std::string &name, const std::string &aliases) {
+    return "chip " + name + "\ntitle A gate\n" + aliases + "pins 3\nvcc 3\ngnd 2\ninput 1 A\n";
+  }
+  void Write(const std::string &file, const std::string &text) {
+    std::ofstream(dir_ / file) << text;
+  }
+  std::string Dir() const { return dir_.string() + "/"; }
+
+  fs::path dir_;
+};
+
+TEST_F(ChipLibraryTest, ListsEveryChipInNaturalOrderAndNamesBrokenFiles) {
+  Write("broken.chip", "chip broken\npins 99\n");
+  Write("notes.txt", "not a chip");
+  const TChipLibrary library = LoadChipLibrary(Dir());
+  std::vector<std::string> names;
+  for (const TChipModel &chip : library.chips) names.push_back(chip.Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"7400", "7493", "74138"}));
+  ASSERT_EQ(library.problems.size(), 1u);
+  EXPECT_NE(library.problems[0].find("broken.chip"), std::string::npos) << library.problems[0];
+}
+
+TEST_F(ChipLibraryTest, NamesMatchWhateverTheCaseAndAlphabet) {
+  const struct {
+    const char *typed;
+    const char *chip;  // empty: no chip
+  } cases[] = {
+      {"7400", "7400"},
+      {"К155ЛА3", "7400"},    // Cyrillic, as written in the file
+      {"K155ЛА3", "7400"},    // Latin K, as often typed
+      {"к155ла3", "7400"},    // lower case
+      {"kp1533ЛA3", "7400"},  // Latin k, p and A mixed in
+      {"74138", "74138"},
+      {"К155ЛА", ""},   // a prefix is not a name
+      {"K155LA3", ""},  // Л has no Latin look-alike
+      {"", ""},
+      {"\xff\xfe", ""},  // not UTF-8
+  };
+  const TChipLibrary library = LoadChipLibrary(Dir());
+  for (const auto &c : cases) {
+    const TChipModel *found = FindChip(library.chips, c.typed);
+    EXPECT_EQ(found ? found->Name() : "", c.chip) << c.typed;
+  }
+}
+
+TEST_F(ChipLibraryTest, LoadsAChipByItsNameOrAnEquivalentsAndRefusesOthers) {
+  std::string error;
+  auto byAlias = LoadLibraryChip(Dir(), "КР1533ЛА3", error);
+  ASSERT_TRUE(byAlias) << error;
+  EXPECT_EQ(byAlias->Name(), "7400");
+  EXPECT_EQ(ChipNameWithAliases(*byAlias), "7400 (К155ЛА3, К555ЛА3, КР1533ЛА3)");
+
+  for (const char *name : {"7404", "../7400", "7400.chip"}) {
+    error.clear();
+    EXPECT_FALSE(LoadLibraryChip(Dir(), name, error)) << name;
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+  }
+}
+
+TEST(ChipAlias, AnAliasLineNeedsANameAndKeepsTheWordsAsWritten) {
+  std::string error;
+  EXPECT_FALSE(TChipModel::Parse("chip x\nalias\npins 2\nvcc 1\ngnd 2\n", error));
+  EXPECT_EQ(error, "line 2: \"alias\" takes one or more names");
+  auto chip = TChipModel::Parse("chip x\nalias  К155ЛА3\tk155la3 \npins 2\nvcc 1\ngnd 2\n", error);
+  ASSERT_TRUE(chip) << error;
+  EXPECT_EQ(chip->Aliases(), (std::vector<std::string>{"К155ЛА3", "k155la3"}));
+}
+
+}  // namespace
+}  // namespace vantorel::sim
