@@ -21,69 +21,19 @@ void TTest::Report(const std::string &text) const {
   if (OnMessage) OnMessage(text);
 }
 
-int TTest::Length() const {
-  return BitStringLength(Device->PackagePinCount());
-}
-
 void TTest::TakeRoute() {
   massivinteger route;
   Device->GetRoute(route);
-  const int length = Length();
-  PinBits_.assign(static_cast<std::size_t>(std::max(Grid->PinCount(), 0)), -1);
-  for (std::size_t i = 0; i < PinBits_.size() && i < route.size(); ++i) {
-    // Compared before the subtraction: an entry of INT_MIN must not overflow.
-    const int entry = route[i];
-    if (entry >= 1 && entry <= 8 * length) PinBits_[i] = entry - 1;
-  }
-}
-
-int TTest::BitOfPin(int pinIndex) const {
-  if (pinIndex < 0 || pinIndex >= static_cast<int>(PinBits_.size())) return -1;
-  return PinBits_[static_cast<std::size_t>(pinIndex)];
+  Bits_ = TStepBits(route, Grid->PinCount(), BitStringLength(Device->PackagePinCount()));
 }
 
 bool TTest::HasTesterBit(int pin) const {
-  return BitOfPin(pin - 1) >= 0;
-}
-
-std::string TTest::DirectionBits(const TStrGrLine &line) const {
-  std::string bits = FillString(Length(), '\0');
-  for (int i = 0; i < Grid->PinCount(); ++i) {
-    const int k = BitOfPin(i);
-    if (k >= 0) SetBit(bits, k, line.GetPinMode(i + 1) == ModeOut);
-  }
-  return bits;
-}
-
-void TTest::SetLevelBits(const TStrGrLine &step, std::string &bits) const {
-  for (int i = 0; i < Grid->PinCount(); ++i) {
-    const int k = BitOfPin(i);
-    const TPinsData *cell = step.GetPin(i);
-    if (k < 0 || cell == nullptr) continue;
-    // A read pin's level bit switches its pull-up; a driven pin's is the level it drives.
-    const bool level =
-        step.GetPinMode(i + 1) == ModeOut ? cell->Stimulus == Level1 : cell->PullUp == Level1;
-    SetBit(bits, k, level);
-  }
+  return Bits_.BitOfPin(pin - 1) >= 0;
 }
 
 bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
-  const int length = Length();
-  const bool whole = reply.size() == static_cast<std::size_t>(length);
-  for (int i = 0; i < Grid->PinCount(); ++i) {
-    TPinsData *cell = step.GetPin(i);
-    if (cell == nullptr) continue;
-    // Without a whole reply nothing was read: an earlier run's result must not stay and pass
-    // for this one's.
-    const int k = whole ? BitOfPin(i) : -1;
-    bool high = false;
-    if (k < 0 || !GetBit(reply, k, high)) {
-      cell->Result = LevelX;
-    } else {
-      cell->Result = high ? Level1 : Level0;
-    }
-    Grid->SetModified(true);
-  }
+  const bool whole = Bits_.StoreResults(step, reply);
+  if (Grid->PinCount() > 0) Grid->SetModified(true);
   // The step's own column: with the cursor on a configuration it is not the current one.
   if (const int col = Grid->ColumnOfLine(step)) Grid->InvalidateColumn(col);
   return whole;
@@ -91,7 +41,7 @@ bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
 
 void TTest::ReportPinsWithoutBit() {
   for (int i = 0; i < Grid->PinCount(); ++i) {
-    if (BitOfPin(i) >= 0) continue;
+    if (Bits_.BitOfPin(i) >= 0) continue;
     Report("Ножка " + std::to_string(i + 1) + " (" + Grid->GetPinName(i + 1) +
            ") не подключена к тестеру: в маршруте корпуса " + Device->SelectedPackage() +
            " нет её бита, она не задаётся и не проверяется.");
@@ -109,11 +59,8 @@ void TTest::RunStep(int n) {
   if (step == nullptr) return;
   TakeRoute();
   ReportPinsWithoutBit();
-  const std::string directions = DirectionBits(*step);
-  std::string levels = FillString(Length(), '\0');
-  SetLevelBits(*step, levels);
-  std::string reply = FillString(Length(), '\0');
-  Device->Exchange(directions, levels, reply);
+  std::string reply = FillString(Bits_.Length(), '\0');
+  Device->Exchange(Bits_.DirectionBits(*step), Bits_.LevelBits(*step), reply);
   const bool answered = StoreResults(*step, reply);
   if (!answered) Report("нет ответа от устройства");
   if (OnStepRead) OnStepRead(n, answered);
@@ -183,14 +130,12 @@ void TTest::WritePhase() {
   TStrGrLine *line = Grid->GetLine(Column_);
   if (line == nullptr) return Stop();
   if (line->Kind == KindConfig) {
-    Device->SendDirections(DirectionBits(*line));
+    Device->SendDirections(Bits_.DirectionBits(*line));
     ++Column_;
     line = Column_ < Grid->ColCount() ? Grid->GetLine(Column_) : nullptr;
     if (line == nullptr || line->Kind != KindStep) return Stop();
   }
-  std::string levels = FillString(Length(), '\0');
-  SetLevelBits(*line, levels);
-  Device->SendLevels(levels);
+  Device->SendLevels(Bits_.LevelBits(*line));
   ReadPending_ = true;
   Timer_->SetInterval(kReadDelayMs);
 }
@@ -200,7 +145,7 @@ void TTest::ReadPhase() {
   if (Column_ < kFirstLineColumn || Column_ >= Grid->ColCount()) return Stop();
   TStrGrLine *step = Grid->GetLine(Column_);
   if (step == nullptr) return Stop();
-  std::string reply = FillString(Length(), '\0');
+  std::string reply = FillString(Bits_.Length(), '\0');
   Device->ReadPins(reply);
   const bool answered = StoreResults(*step, reply);
   if (!answered) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "device/DeviceZelkovarUnit.h"
+#include "device/DeviceZelkovarUnitStepBits.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/Timer.h"
 
@@ -86,14 +87,8 @@ class TTest {
  private:
   // Takes each pin's tester bit from the selected package's route, once per run or step.
   void TakeRoute();
-  // Pin pinIndex+1's tester bit k (from 0) as of the last TakeRoute, or -1 when it has none.
-  int BitOfPin(int pinIndex) const;
-  int Length() const;
-  std::string DirectionBits(const TStrGrLine &line) const;
-  // Rewrites every routed pin's level bit of the step in bits.
-  void SetLevelBits(const TStrGrLine &step, std::string &bits) const;
-  // Stores the reply in the step's results when it is whole, else clears them (LevelX), marks
-  // the program modified and repaints the step's column; returns whether the reply was whole.
+  // Stores the reply in the step's results (TStepBits::StoreResults), marks the program
+  // modified and repaints the step's column; returns whether the reply was whole.
   bool StoreResults(TStrGrLine &step, const std::string &reply);
   // Names, once for this run, every pin that has no tester bit.
   void ReportPinsWithoutBit();
@@ -107,9 +102,8 @@ class TTest {
   bool ReadPending_ = false;
   int Column_ = 0;
   bool Paused_ = false;
-  // Element i: pin i+1's tester bit k (from 0), -1 when its route entry is missing or names
-  // no bit of the strings.
-  std::vector<int> PinBits_;
+  // The route as of the last TakeRoute.
+  TStepBits Bits_;
 };
 
 }  // namespace vantorel

@@ -1,5 +1,7 @@
 #include "sim/Socket.h"
 
+#include <algorithm>
+
 namespace vantorel::sim {
 
 TSocket::TSocket(const TChipModel &model, int pinCount, std::vector<int32_t> route, TLog log)
@@ -30,9 +32,25 @@ std::vector<TDrive> TSocket::Drives() const {
 }
 
 TSocket::TWire TSocket::Resolve(int bit, const std::vector<TDrive> &drives) const {
+  TWire wire = ResolveAlone(bit, drives);
+  for (const auto &[a, b] : shorts_) {
+    const int bitA = BitOfPin(a), bitB = BitOfPin(b);
+    const int other = bitA == bit ? bitB : bitB == bit ? bitA : 0;
+    if (other == 0 || other == bit) continue;
+    const TWire joined = ResolveAlone(other, drives);
+    if (joined.source > wire.source) {
+      wire = joined;
+    } else if (joined.source == wire.source) {
+      wire.level = wire.level && joined.level;
+    }
+  }
+  return wire;
+}
+
+TSocket::TWire TSocket::ResolveAlone(int bit, const std::vector<TDrive> &drives) const {
   bool chipLow = false, chipHigh = false;
   for (int p = 1; p <= chip_.Model().PinCount(); ++p) {
-    if (BitOfPin(p) != bit) continue;
+    if (BitOfPin(p) != bit || IsOpen(p)) continue;
     if (auto it = stuck_.find(p); it != stuck_.end()) return {it->second, TSource::Stuck};
     chipLow = chipLow || drives[p - 1] == TDrive::Low;
     chipHigh = chipHigh || drives[p - 1] == TDrive::High;
@@ -46,7 +64,7 @@ TSocket::TWire TSocket::Resolve(int bit, const std::vector<TDrive> &drives) cons
 TSocket::TWire TSocket::WireOfPin(int pin, const std::vector<TDrive> &drives) const {
   if (auto it = stuck_.find(pin); it != stuck_.end()) return {it->second, TSource::Stuck};
   int bit = BitOfPin(pin);
-  if (bit == 0) return {false, TSource::Floating};
+  if (bit == 0 || IsOpen(pin)) return {false, TSource::Floating};
   return Resolve(bit, drives);
 }
 
@@ -88,7 +106,7 @@ void TSocket::ReportConflicts(const std::vector<TDrive> &drives) {
   for (int p = 1; p <= chip_.Model().PinCount(); ++p) {
     int bit = BitOfPin(p);
     TDrive drive = drives[p - 1];
-    if (bit == 0 || drive == TDrive::None || stuck_.count(p)) continue;
+    if (bit == 0 || drive == TDrive::None || stuck_.count(p) || IsOpen(p)) continue;
     TWire wire = Resolve(bit, drives);
     if (wire.level == (drive == TDrive::High)) continue;
     std::string who =
@@ -132,6 +150,20 @@ std::string TSocket::ReadPins() const {
 
 void TSocket::SetStuck(int pin, bool level) {
   stuck_[pin] = level;
+  Settle();
+}
+
+bool TSocket::IsOpen(int pin) const {
+  return std::find(open_.begin(), open_.end(), pin) != open_.end();
+}
+
+void TSocket::SetOpen(int pin) {
+  open_.push_back(pin);
+  Settle();
+}
+
+void TSocket::SetShort(int a, int b) {
+  shorts_.emplace_back(a, b);
   Settle();
 }
 

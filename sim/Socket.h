@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/ChipModel.h"
@@ -52,8 +53,16 @@ class TSocket {
   // Command 5: the level of every tester bit as a bit string of ByteCount bytes.
   std::string ReadPins() const;
 
-  // A fault: chip pin `pin` (from 1) holds its wire at `level`.
+  // Faults, each at once in effect:
+  // chip pin `pin` (from 1) holds its wire at `level`;
   void SetStuck(int pin, bool level);
+  // chip pin `pin` is cut from its wire (a broken bond): its output reaches nothing, and as an
+  // input it floats high;
+  void SetOpen(int pin);
+  // the wires of chip pins a and b are one (a solder bridge): the stronger source of the two
+  // sets both (stuck, then the tester, then a chip output, then a pull-up); two of the same
+  // strength that disagree give 0, as a low driver outpulls a high one.
+  void SetShort(int a, int b);
 
   const TChip &Chip() const { return chip_; }
   // Bits 1 .. 8 * ByteCount.
@@ -69,7 +78,10 @@ class TSocket {
   static bool Bit(const std::string &bits, int bit);
   // The bit chip pin p is wired to, or 0.
   int BitOfPin(int pin) const;
+  bool IsOpen(int pin) const;
   TWire Resolve(int bit, const std::vector<TDrive> &drives) const;
+  // The wire of one bit, shorts aside.
+  TWire ResolveAlone(int bit, const std::vector<TDrive> &drives) const;
   // Level pin p's wire carries, as the chip or the tester would see it.
   TWire WireOfPin(int pin, const std::vector<TDrive> &drives) const;
   std::vector<TDrive> Drives() const;
@@ -81,8 +93,10 @@ class TSocket {
   std::vector<int32_t> route_;
   std::string directions_;
   std::string levels_;
-  std::map<int, bool> stuck_;             // chip pin -> level
-  std::map<int, std::string> conflicts_;  // bit -> description, while it lasts
+  std::map<int, bool> stuck_;                // chip pin -> level
+  std::vector<int> open_;                    // chip pins cut from their wires
+  std::vector<std::pair<int, int>> shorts_;  // chip pins whose wires are one
+  std::map<int, std::string> conflicts_;     // bit -> description, while it lasts
   TLog log_;
 };
 
