@@ -75,6 +75,8 @@ const std::vector<TMenuRow> &MenuRows() {
        {{&Z::FileCreate, "FileCreate", "Создать файл (клавиша \"Ctrl+N\")", true, kNotCheckable},
         {&Z::FileOpen, "FileOpen", "Открыть файл (клавиша \"Ctrl+O\")", true, kNotCheckable},
         {&Z::FileSave, "FileSave", "Сохранить файл (клавиша \"Ctrl+S\")", false, kNotCheckable},
+        {&Z::FileExportDiagram, "FileExportDiagram", "Экспорт временной диаграммы…", false,
+         kNotCheckable},
         {nullptr, "sep1", "", false, kNotCheckable},
         {&Z::ExitProgram, "ExitProgram", "Выход (клавиша \"Ctrl+Q\")", true, kNotCheckable}}},
       {&Z::MEdit,
@@ -492,6 +494,7 @@ void TZelkovarform::ConnectCommands() {
   ConnectClick(FileCreate, &TZelkovarform::FileCreateClick);
   ConnectClick(FileOpen, &TZelkovarform::FileOpenClick);
   ConnectClick(FileSave, &TZelkovarform::FileSaveClick);
+  ConnectClick(FileExportDiagram, &TZelkovarform::FileExportDiagramClick);
   ConnectClick(EditNamePins, &TZelkovarform::EditNamePinsClick);
   ConnectClick(EditInsInfa, &TZelkovarform::EditInsInfaClick);
   ConnectClick(EditDelInfa, &TZelkovarform::EditDelInfaClick);

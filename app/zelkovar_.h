@@ -72,7 +72,8 @@ class TZelkovarform : public QMainWindow {
   // --- the menu (its submenus are the titles of PMenu) ---
   QMenu *Mfile = nullptr, *MEdit = nullptr, *MRejim = nullptr, *MTest = nullptr,
         *MOptions = nullptr, *MStyle = nullptr, *MHelp = nullptr;
-  QAction *FileCreate = nullptr, *FileOpen = nullptr, *FileSave = nullptr, *ExitProgram = nullptr;
+  QAction *FileCreate = nullptr, *FileOpen = nullptr, *FileSave = nullptr,
+          *FileExportDiagram = nullptr, *ExitProgram = nullptr;
   QAction *EditNamePins = nullptr, *EditInsInfa = nullptr, *EditDelInfa = nullptr,
           *EditInsDelConfa = nullptr, *EditSet1 = nullptr, *EditSet0 = nullptr,
           *EditSetNA = nullptr, *EditResistor = nullptr;
@@ -124,6 +125,10 @@ class TZelkovarform : public QMainWindow {
   void FileCreateClick();
   void FileOpenClick();
   void FileSaveClick();
+  // Draws the program, with its results, as a timing diagram into an SVG or PNG file chosen in
+  // a save dialog (a name without either extension gets ".svg"); asks before replacing another
+  // file; a failed write shows the system's words.
+  void FileExportDiagramClick();
   // Opens the file the program was started with (a double click on the desktop), as Open opens
   // a chosen file; one that cannot be opened gives the usual message and leaves the window empty.
   void OpenFileAtStart(const std::string &path);

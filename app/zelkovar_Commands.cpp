@@ -56,7 +56,8 @@ std::optional<TNewFileAnswer> TZelkovarform::ShowNewFileDialog() {
 
 void TZelkovarform::ProgramReplaced() {
   SetFileCaption(StrGr->CurrentFile.FullName());
-  for (QAction *item : {FileSave, StyleSizeMinus, StyleSizePlus, StyleSizeDefault}) {
+  for (QAction *item :
+       {FileSave, FileExportDiagram, StyleSizeMinus, StyleSizePlus, StyleSizeDefault}) {
     item->setEnabled(true);
   }
   SetModeCommands(true);

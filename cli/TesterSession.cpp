@@ -38,6 +38,12 @@ std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> 
       }
     } else if (runOptions && arg == "--save") {
       options.Save = true;
+    } else if (runOptions && arg == "--vcd") {
+      if (!hasValue) {
+        error = "--vcd needs a file name";
+        return std::nullopt;
+      }
+      options.VcdPath = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       return std::nullopt;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "cli/DumpFile.h"
 #include "cli/TesterSession.h"
 #include "cli/Verbs.h"
 #include "device/DeviceZelkovarUnitRunner.h"
@@ -15,7 +16,8 @@
 namespace vantorel::cli {
 namespace {
 
-const char kUsage[] = "usage: vantorel-cli run FILE.cfa [--home DIR] [--interval MS] [--save]\n";
+const char kUsage[] =
+    "usage: vantorel-cli run FILE.cfa [--home DIR] [--interval MS] [--save] [--vcd FILE.vcd]\n";
 
 const char *LevelText(TLevel level) {
   switch (level) {
@@ -112,18 +114,24 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
   }
 
   const bool allPassed = ReportSteps(grid, answered, routed, out);
+  // A dump that cannot be written still lets --save keep the results.
+  const bool dumped =
+      options->VcdPath.empty() || WriteValueChangeDumpFile(grid, routed, options->VcdPath, err);
   if (options->Save && !file.SaveToFile(path)) {
     err << "vantorel-cli run: cannot save " << path << ": " << file.FileError() << '\n';
     return kExitUsage;
   }
+  if (!dumped) return kExitUsage;
   return allPassed ? kExitOk : kExitFailed;
 }
 
 const TVerbRegistration registration({
     "run",
-    "run FILE.cfa [--home DIR] [--interval MS] [--save]",
+    "run FILE.cfa [--home DIR] [--interval MS] [--save] [--vcd FILE.vcd]",
     "runs every step of the test program on the first tester found, as the window's timed run "
-    "does, and prints each step's result; --save stores the results in the file; exit 0 when "
+    "does, and prints each step's result; --save stores the results in the file; --vcd writes the "
+    "run as a value change dump "
+    "(the step as time) for waveform viewers; exit 0 when "
     "every step passed, 1 when any failed, 2 when the file was refused or test mode could not "
     "start",
     RunProgram,

@@ -36,11 +36,6 @@ constexpr TIdMessage kTwoConfigs = {"id", " не может быть confa т.к
 constexpr TIdMessage kIdMaskCount = {"Неверное количество значений в параметре mask тега id", "!"};
 constexpr TIdMessage kBadType = {"В теге id", " неправильное значение параметра type!"};
 
-// The question before a save replaces another file, by the file's name.
-std::string ReplaceQuestion(const std::string &name) {
-  return "Файл \"" + name + "\" уже существует. Заменить его?";
-}
-
 std::string IdMessage(const TIdMessage &message, int number) {
   return message.before + std::to_string(number) + message.after;
 }
@@ -146,6 +141,10 @@ char PullUpChar(TLevel pullUp) {
 }
 
 }  // namespace
+
+std::string ReplaceQuestion(const std::string &name) {
+  return "Файл \"" + name + "\" уже существует. Заменить его?";
+}
 
 TCFAFile::TCFAFile(TDialogs &dialogs) : dialogs_(dialogs) {}
 

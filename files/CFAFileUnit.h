@@ -48,6 +48,9 @@ struct TStructStrGr {
   massivinteger Mask;
 };
 
+// The question asked before a save replaces another file, by the file's name.
+std::string ReplaceQuestion(const std::string &name);
+
 class TCFAFile {
  public:
   // Message boxes and file dialogs go through dialogs, which must outlive this object.

@@ -1,0 +1,52 @@
+// The window's timing diagram export.
+
+#include <filesystem>
+
+#include "app/zelkovar_.h"
+#include "files/CFAFileUnit.h"
+#include "grid/ExtStrGrUnit.h"
+#include "timing/qt/TimingDiagramExport.h"
+#include "timing/qt/TimingDiagramPainter.h"
+
+namespace vantorel {
+namespace {
+
+constexpr const char *kExportTitle = "Экспорт временной диаграммы";
+constexpr const char *kExportFilter = "Рисунок SVG (*.svg)|*.svg|Рисунок PNG (*.png)|*.png";
+
+}  // namespace
+
+void TZelkovarform::FileExportDiagramClick() {
+  if (!StrGr->Initialized) return;
+  const TNameFile &program = StrGr->CurrentFile;
+  TFileDialogRequest request;
+  request.title = kExportTitle;
+  request.filter = kExportFilter;
+  request.filterIndex = 1;
+  request.initialDir = program.Dir.empty() ? CFAFile->InitialDir : program.Dir;
+  request.fileName = program.BaseName + ".svg";
+  const auto chosen = dialogs_.SaveFileName(request);
+  if (!chosen) return;
+  std::string path = *chosen;
+  if (!DiagramFormatOf(path)) path += ".svg";
+
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status) &&
+      dialogs_.MessageDlg(ReplaceQuestion(std::filesystem::path(path).filename().string()),
+                          TMsgDlgType::Warning, {TMsgDlgBtn::Yes, TMsgDlgBtn::No},
+                          TMsgDlgBtn::No) != TModalResult::Yes) {
+    return;
+  }
+  const TTimeline timeline = BuildTimeline(*StrGr);
+  const std::string fileName =
+      program.BaseName.empty() ? std::string() : program.BaseName + "." + program.Ext;
+  std::string failure;
+  if (!ExportTimingDiagram(timeline, DiagramTitle(fileName, timeline), path, failure)) {
+    dialogs_.ShowMessage(path + ": " + failure);
+    return;
+  }
+  Consol->WriteLine("Временная диаграмма записана в файл " + path);
+}
+
+}  // namespace vantorel

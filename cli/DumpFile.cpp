@@ -1,0 +1,32 @@
+#include "cli/DumpFile.h"
+
+#include <ctime>
+
+#include "files/CFAFileUnitDisk.h"
+#include "timing/ValueChangeDump.h"
+
+namespace vantorel::cli {
+namespace {
+
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[64] = "";
+  if (localtime_r(&now, &local) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool WriteValueChangeDumpFile(const TExtStrGr &grid, const std::vector<bool> &routed,
+                              const std::string &path, std::ostream &err) {
+  const std::string dump = ValueChangeDump(BuildTimeline(grid, routed), Now());
+  std::string error;
+  if (ReplaceFileContents(path, dump, error)) return true;
+  err << "vantorel-cli: cannot write " << path << ": " << error << '\n';
+  return false;
+}
+
+}  // namespace vantorel::cli
