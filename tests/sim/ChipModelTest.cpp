@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
@@ -44,47 +46,165 @@ void PrintTo(const TCombCase &c, std::ostream *out) {
   *out << c.chip;
 }
 
-// The 7400 pinout: gates (1,2)->3, (4,5)->6, (9,10)->8, (12,13)->11.
-TCombCase Quad(std::string chip, std::function<bool(bool, bool)> op,
-               TDrive (*drive)(bool) = Totem) {
-  return {chip, {1, 2, 4, 5, 9, 10, 12, 13}, [op, drive](const TLevels &p) {
-            return TExpected{{3, drive(op(p.at(1), p.at(2)))},
-                             {6, drive(op(p.at(4), p.at(5)))},
-                             {8, drive(op(p.at(9), p.at(10)))},
-                             {11, drive(op(p.at(12), p.at(13)))}};
+// Independent gates: each entry is a gate's input pins, then its output pin.
+using TGateLayout = std::vector<std::vector<int>>;
+const TGateLayout kQuad00 = {{1, 2, 3}, {4, 5, 6}, {9, 10, 8}, {12, 13, 11}};  // 7400
+const TGateLayout kQuad01 = {{2, 3, 1}, {5, 6, 4}, {8, 9, 10}, {11, 12, 13}};  // 7401, 7402
+const TGateLayout kQuad266 = {{1, 2, 3}, {5, 6, 4}, {8, 9, 10}, {12, 13, 11}};
+const TGateLayout kTriple10 = {{1, 2, 13, 12}, {3, 4, 5, 6}, {9, 10, 11, 8}};
+const TGateLayout kDual20 = {{1, 2, 4, 5, 6}, {9, 10, 12, 13, 8}};
+const TGateLayout kHex04 = {{1, 2}, {3, 4}, {5, 6}, {9, 8}, {11, 10}, {13, 12}};
+const TGateLayout kSingle30 = {{1, 2, 3, 4, 5, 6, 11, 12, 8}};
+
+using TGateOp = std::function<bool(const std::vector<bool> &)>;
+const TGateOp kAnd = [](const std::vector<bool> &in) {
+  return std::all_of(in.begin(), in.end(), [](bool v) { return v; });
+};
+const TGateOp kNand = [](const std::vector<bool> &in) { return !kAnd(in); };
+const TGateOp kOr = [](const std::vector<bool> &in) {
+  return std::any_of(in.begin(), in.end(), [](bool v) { return v; });
+};
+const TGateOp kNor = [](const std::vector<bool> &in) { return !kOr(in); };
+const TGateOp kXor = [](const std::vector<bool> &in) { return in[0] != in[1]; };
+const TGateOp kXnor = [](const std::vector<bool> &in) { return in[0] == in[1]; };
+const TGateOp kBuffer = [](const std::vector<bool> &in) { return in[0]; };
+const TGateOp kInvert = [](const std::vector<bool> &in) { return !in[0]; };
+
+TCombCase Gates(std::string chip, const TGateLayout &layout, TGateOp op,
+                TDrive (*drive)(bool) = Totem) {
+  std::vector<int> inputs;
+  for (const auto &gate : layout) inputs.insert(inputs.end(), gate.begin(), gate.end() - 1);
+  return {chip, inputs, [layout, op, drive](const TLevels &p) {
+            TExpected e;
+            for (const auto &gate : layout) {
+              std::vector<bool> in;
+              for (size_t i = 0; i + 1 < gate.size(); ++i) in.push_back(p.at(gate[i]));
+              e[gate.back()] = drive(op(in));
+            }
+            return e;
+          }};
+}
+
+// A number from pins, the first pin its least significant bit.
+int Value(const TLevels &p, std::initializer_list<int> pins) {
+  int value = 0, bit = 0;
+  for (int pin : pins) value |= p.at(pin) << bit++;
+  return value;
+}
+
+// The data sheets' seven-segment glyphs, segments a..g, for the codes 0 to 15.
+const char *const kSegments[16] = {"abcdef", "bc",   "abdeg",   "abcdg", "bcfg", "acdfg",
+                                   "cdefg",  "abc",  "abcdefg", "abcfg", "deg",  "cdg",
+                                   "bfg",    "adfg", "defg",    ""};
+
+TCombCase SevenSegment(std::string chip, bool activeLow) {
+  return {chip, {7, 1, 2, 6, 3, 4, 5}, [activeLow](const TLevels &p) {
+            const int code = Value(p, {7, 1, 2, 6});
+            const bool lampTest = !p.at(3), blank = !p.at(4), rippleBlank = !p.at(5);
+            const std::pair<char, int> segmentPin[] = {{'a', 13}, {'b', 12}, {'c', 11}, {'d', 10},
+                                                       {'e', 9},  {'f', 15}, {'g', 14}};
+            TExpected e;
+            for (auto [segment, pin] : segmentPin) {
+              bool lit = std::string(kSegments[code]).find(segment) != std::string::npos;
+              if (rippleBlank && code == 0) lit = false;
+              if (lampTest) lit = true;
+              if (blank) lit = false;
+              e[pin] = activeLow ? OpenCollector(!lit) : Totem(lit);
+            }
+            return e;
+          }};
+}
+
+TCombCase DualDecoder155(std::string chip, TDrive (*drive)(bool)) {
+  return {chip, {13, 3, 1, 2, 15, 14}, [drive](const TLevels &p) {
+            const int selected = Value(p, {13, 3});
+            const bool on1 = p.at(1) && !p.at(2), on2 = !p.at(15) && !p.at(14);
+            const int out1[4] = {7, 6, 5, 4}, out2[4] = {9, 10, 11, 12};
+            TExpected e;
+            for (int y = 0; y < 4; ++y) {
+              e[out1[y]] = drive(!(on1 && selected == y));
+              e[out2[y]] = drive(!(on2 && selected == y));
+            }
+            return e;
+          }};
+}
+
+TCombCase Mux157(std::string chip, bool inverting) {
+  return {chip, {1, 15, 2, 3, 5, 6, 11, 10, 14, 13}, [inverting](const TLevels &p) {
+            const int pins[4][3] = {{2, 3, 4}, {5, 6, 7}, {11, 10, 9}, {14, 13, 12}};
+            TExpected e;
+            for (const auto &q : pins) {
+              bool y = !p.at(15) && p.at(p.at(1) ? q[1] : q[0]);
+              e[q[2]] = Totem(inverting ? !y : y);
+            }
+            return e;
+          }};
+}
+
+// Adder pins in the order A1 B1 A2 B2 A3 B3 A4 B4 C0 S1 S2 S3 S4 C4.
+TCombCase Adder(std::string chip, std::array<int, 14> pin) {
+  return {chip, std::vector<int>(pin.begin(), pin.begin() + 9), [pin](const TLevels &p) {
+            int a = Value(p, {pin[0], pin[2], pin[4], pin[6]});
+            int b = Value(p, {pin[1], pin[3], pin[5], pin[7]});
+            int sum = a + b + p.at(pin[8]);
+            TExpected e;
+            for (int i = 0; i < 5; ++i) e[pin[9 + i]] = Totem((sum >> i) & 1);
+            return e;
+          }};
+}
+
+TDrive ThreeState(bool enabled, bool level) {
+  return enabled ? Totem(level) : TDrive::None;
+}
+
+TCombCase Buffer3State(std::string chip, bool activeHigh) {
+  return {chip, {1, 2, 4, 5, 10, 9, 13, 12}, [activeHigh](const TLevels &p) {
+            const int pins[4][3] = {{1, 2, 3}, {4, 5, 6}, {10, 9, 8}, {13, 12, 11}};
+            TExpected e;
+            for (const auto &q : pins) e[q[2]] = ThreeState(p.at(q[0]) == activeHigh, p.at(q[1]));
+            return e;
           }};
 }
 
 std::vector<TCombCase> CombinationalCases() {
-  auto nand = [](bool a, bool b) { return !(a && b); };
-  auto nor = [](bool a, bool b) { return !(a || b); };
   return {
-      Quad("7400", nand),
-      Quad("7403", nand, OpenCollector),
-      Quad("7408", [](bool a, bool b) { return a && b; }),
-      Quad("7432", [](bool a, bool b) { return a || b; }),
-      Quad("7486", [](bool a, bool b) { return a != b; }),
-      {"7402",
-       {2, 3, 5, 6, 8, 9, 11, 12},
-       [nor](const TLevels &p) {
-         return TExpected{{1, Totem(nor(p.at(2), p.at(3)))},
-                          {4, Totem(nor(p.at(5), p.at(6)))},
-                          {10, Totem(nor(p.at(8), p.at(9)))},
-                          {13, Totem(nor(p.at(11), p.at(12)))}};
-       }},
-      {"7404",
-       {1, 3, 5, 9, 11, 13},
+      Gates("7400", kQuad00, kNand),
+      Gates("7401", kQuad01, kNand, OpenCollector),
+      Gates("7402", kQuad01, kNor),
+      Gates("7403", kQuad00, kNand, OpenCollector),
+      Gates("7404", kHex04, kInvert),
+      Gates("7405", kHex04, kInvert, OpenCollector),
+      Gates("7406", kHex04, kInvert, OpenCollector),
+      Gates("7407", kHex04, kBuffer, OpenCollector),
+      Gates("7408", kQuad00, kAnd),
+      Gates("7409", kQuad00, kAnd, OpenCollector),
+      Gates("7410", kTriple10, kNand),
+      Gates("7411", kTriple10, kAnd),
+      Gates("7412", kTriple10, kNand, OpenCollector),
+      Gates("7413", kDual20, kNand),
+      Gates("7414", kHex04, kInvert),
+      Gates("7420", kDual20, kNand),
+      Gates("7421", kDual20, kAnd),
+      Gates("7427", kTriple10, kNor),
+      Gates("7430", kSingle30, kNand),
+      Gates("7432", kQuad00, kOr),
+      Gates("7437", kQuad00, kNand),
+      Gates("7438", kQuad00, kNand, OpenCollector),
+      Gates("7486", kQuad00, kXor),
+      Gates("74132", kQuad00, kNand),
+      Gates("74266", kQuad266, kXnor, OpenCollector),
+      Buffer3State("74125", false),
+      Buffer3State("74126", true),
+      {"7442",
+       {15, 14, 13, 12},
        [](const TLevels &p) {
-         return TExpected{{2, Totem(!p.at(1))}, {4, Totem(!p.at(3))},   {6, Totem(!p.at(5))},
-                          {8, Totem(!p.at(9))}, {10, Totem(!p.at(11))}, {12, Totem(!p.at(13))}};
+         const int outputPin[10] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11};
+         TExpected e;
+         for (int y = 0; y < 10; ++y) e[outputPin[y]] = Totem(Value(p, {15, 14, 13, 12}) != y);
+         return e;
        }},
-      {"7410",
-       {1, 2, 13, 3, 4, 5, 9, 10, 11},
-       [](const TLevels &p) {
-         return TExpected{{12, Totem(!(p.at(1) && p.at(2) && p.at(13)))},
-                          {6, Totem(!(p.at(3) && p.at(4) && p.at(5)))},
-                          {8, Totem(!(p.at(9) && p.at(10) && p.at(11)))}};
-       }},
+      SevenSegment("7447", true),
+      SevenSegment("7448", false),
       {"74138",
        {1, 2, 3, 4, 5, 6},
        [](const TLevels &p) {
@@ -95,6 +215,19 @@ std::vector<TCombCase> CombinationalCases() {
          for (int y = 0; y < 8; ++y) e[outputPin[y]] = Totem(!(enabled && selected == y));
          return e;
        }},
+      {"74139",
+       {1, 2, 3, 15, 14, 13},
+       [](const TLevels &p) {
+         const int out1[4] = {4, 5, 6, 7}, out2[4] = {12, 11, 10, 9};
+         TExpected e;
+         for (int y = 0; y < 4; ++y) {
+           e[out1[y]] = Totem(!(!p.at(1) && Value(p, {2, 3}) == y));
+           e[out2[y]] = Totem(!(!p.at(15) && Value(p, {14, 13}) == y));
+         }
+         return e;
+       }},
+      DualDecoder155("74155", Totem),
+      DualDecoder155("74156", OpenCollector),
       {"74151",
        {4, 3, 2, 1, 15, 14, 13, 12, 11, 10, 9, 7},
        [](const TLevels &p) {
@@ -110,6 +243,45 @@ std::vector<TCombCase> CombinationalCases() {
          const int data1[4] = {6, 5, 4, 3}, data2[4] = {10, 11, 12, 13};
          return TExpected{{7, Totem(!p.at(1) && p.at(data1[selected]))},
                           {9, Totem(!p.at(15) && p.at(data2[selected]))}};
+       }},
+      Mux157("74157", false),
+      Mux157("74158", true),
+      Adder("7483", {9, 11, 8, 7, 3, 4, 1, 16, 13, 10, 6, 2, 15, 14}),
+      Adder("74283", {5, 6, 3, 2, 14, 15, 12, 11, 7, 4, 1, 13, 10, 9}),
+      {"7485",
+       {10, 12, 13, 15, 9, 11, 14, 1, 4, 3, 2},
+       [](const TLevels &p) {
+         const int a = Value(p, {10, 12, 13, 15}), b = Value(p, {9, 11, 14, 1});
+         const bool gtIn = p.at(4), eqIn = p.at(3), ltIn = p.at(2);
+         bool gt = a > b, lt = a < b, eq = false;
+         if (a == b) {  // the cascade inputs decide, as the function table lists them
+           eq = eqIn;
+           gt = !eqIn && !ltIn;
+           lt = !eqIn && !gtIn;
+         }
+         return TExpected{{5, Totem(gt)}, {6, Totem(eq)}, {7, Totem(lt)}};
+       }},
+      {"74180",
+       {8, 9, 10, 11, 12, 13, 1, 2, 3, 4},
+       [](const TLevels &p) {
+         const bool odd = __builtin_popcount(Value(p, {8, 9, 10, 11, 12, 13, 1, 2})) % 2;
+         const bool evenIn = p.at(3), oddIn = p.at(4);
+         // Even count: the outputs copy the even/odd inputs; odd count: they swap them.
+         // Both inputs high give both outputs low, both low give both high.
+         bool sumEven, sumOdd;
+         if (evenIn == oddIn) {
+           sumEven = sumOdd = !evenIn;
+         } else {
+           sumEven = odd ? oddIn : evenIn;
+           sumOdd = !sumEven;
+         }
+         return TExpected{{5, Totem(sumEven)}, {6, Totem(sumOdd)}};
+       }},
+      {"74280",
+       {8, 9, 10, 11, 12, 13, 1, 2, 4},
+       [](const TLevels &p) {
+         const bool odd = __builtin_popcount(Value(p, {8, 9, 10, 11, 12, 13, 1, 2, 4})) % 2;
+         return TExpected{{5, Totem(!odd)}, {6, Totem(odd)}};
        }},
   };
 }
@@ -302,6 +474,11 @@ INSTANTIATE_TEST_SUITE_P(
         TParseErrorCase{
             std::string(kHead) + "input 1 A\noutput 2 Y = " + std::string(40, '!') + "A\n",
             "nested too deeply"},
+        TParseErrorCase{std::string(kHead) + "input 1 A\ntristate 2 Y = A\n",
+                        "line 6: expected \"when\""},
+        TParseErrorCase{std::string(kHead) + "input 1 A\ntristate 2 Y = A when\n",
+                        "expected a signal"},
+        TParseErrorCase{std::string(kHead) + "state when\n", "name \"when\" used twice"},
         TParseErrorCase{std::string(kHead) + "flipflop 1\n",
                         "line 5: unknown keyword \"flipflop\""}));
 
