@@ -430,6 +430,507 @@ TEST(Counter74161, CountsLoadsHoldsAndClears) {
   RunSequence("74161", steps);
 }
 
+// ---- J-K flip-flops: one entry per flip-flop, stepped through the J-K function table.
+
+struct TJKPins {
+  std::string chip;
+  int clk, j, k, pr, clr, q, qn;  // pr 0: the flip-flop has no preset
+  bool rising;                    // else it acts on the falling edge
+  bool kActiveLow;                // the 74109's K-bar input
+};
+
+void PrintTo(const TJKPins &p, std::ostream *out) {
+  *out << p.chip << " Q on pin " << p.q;
+}
+
+class JKFlipFlop : public testing::TestWithParam<TJKPins> {};
+
+TEST_P(JKFlipFlop, FollowsItsFunctionTableOnItsClockEdgeWithAsynchronousInputs) {
+  const TJKPins f = GetParam();
+  const bool idle = !f.rising, active = f.rising;  // the clock's level before and after an edge
+  auto q = [&](bool qv, bool qnv) { return TLevels{{f.q, qv}, {f.qn, qnv}}; };
+  auto jk = [&](bool j, bool k) { return TLevels{{f.j, j}, {f.k, f.kActiveLow ? !k : k}}; };
+  auto with = [](TLevels a, const TLevels &b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  std::vector<TStep> steps = {
+      {with({{f.clr, 1}, {f.clk, idle}}, jk(1, 0)), q(0, 1)},  // power-up: 0
+      {{{f.clk, active}}, q(1, 0)},                            // J: set
+      {with({{f.clk, idle}}, jk(0, 0)), q(1, 0)},              // the other edge: nothing
+      {{{f.clk, active}}, q(1, 0)},                            // J = K = 0 holds
+      {jk(0, 1), q(1, 0)},                                     // inputs alone: nothing
+      {{{f.clk, idle}}, q(1, 0)},
+      {{{f.clk, active}}, q(0, 1)},  // K: reset
+      {with({{f.clk, idle}}, jk(1, 1)), q(0, 1)},
+      {{{f.clk, active}}, q(1, 0)},  // J = K = 1 toggles
+      {{{f.clk, idle}}, q(1, 0)},
+      {{{f.clk, active}}, q(0, 1)},
+      {{{f.clk, idle}}, q(0, 1)},
+      {{{f.clk, active}}, q(1, 0)},
+      {{{f.clr, 0}}, q(0, 1)},                     // clear at once
+      {with({{f.clk, idle}}, jk(1, 0)), q(0, 1)},  //
+      {{{f.clk, active}}, q(0, 1)},                // clear beats the edge
+      {{{f.clr, 1}, {f.clk, idle}}, q(0, 1)},      //
+  };
+  if (f.pr) {
+    steps.front().inputs[f.pr] = 1;
+    steps.push_back({{{f.pr, 0}}, q(1, 0)});   // preset at once
+    steps.push_back({{{f.clr, 0}}, q(1, 1)});  // both: Q = QN = 1
+    steps.push_back({{{f.pr, 1}}, q(0, 1)});
+  }
+  RunSequence(f.chip, steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, JKFlipFlop,
+                         testing::Values(TJKPins{"7473", 1, 14, 3, 0, 2, 12, 13, false, false},
+                                         TJKPins{"7473", 5, 7, 10, 0, 6, 9, 8, false, false},
+                                         TJKPins{"7476", 1, 4, 16, 2, 3, 15, 14, false, false},
+                                         TJKPins{"7476", 6, 9, 12, 7, 8, 11, 10, false, false},
+                                         TJKPins{"74107", 12, 1, 4, 0, 13, 3, 2, false, false},
+                                         TJKPins{"74107", 9, 8, 11, 0, 10, 5, 6, false, false},
+                                         TJKPins{"74109", 4, 2, 3, 5, 1, 6, 7, true, true},
+                                         TJKPins{"74109", 12, 14, 13, 11, 15, 10, 9, true, true},
+                                         TJKPins{"74112", 1, 3, 2, 4, 15, 5, 6, false, false},
+                                         TJKPins{"74112", 13, 11, 12, 10, 14, 9, 7, false, false}),
+                         [](const testing::TestParamInfo<TJKPins> &param) {
+                           return "chip" + param.param.chip + "Q" + std::to_string(param.param.q);
+                         });
+
+// ---- Counters: after a setup, each edge of one clock steps the outputs through a count.
+
+struct TCountCase {
+  std::string name;
+  std::string chip;
+  std::vector<TLevels> setup;  // applied in turn before the count
+  int clock;
+  bool rising;
+  std::vector<int> outputs;  // the first pin is bit 0 of a value
+  std::vector<int> values;   // before the first edge, then after each edge
+};
+
+void PrintTo(const TCountCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+std::vector<int> Range(int from, int to) {  // from..to, either way
+  std::vector<int> v;
+  for (int i = from;; i += from < to ? 1 : -1) {
+    v.push_back(i);
+    if (i == to) return v;
+  }
+}
+
+std::vector<int> Then(std::vector<int> a, std::initializer_list<int> b) {
+  a.insert(a.end(), b);
+  return a;
+}
+
+class Counter : public testing::TestWithParam<TCountCase> {};
+
+TEST_P(Counter, StepsThroughItsCountOnItsClockEdge) {
+  const TCountCase &c = GetParam();
+  auto outputs = [&](int value) {
+    TLevels levels;
+    for (size_t i = 0; i < c.outputs.size(); ++i) levels[c.outputs[i]] = (value >> i) & 1;
+    return levels;
+  };
+  std::vector<TStep> steps;
+  for (const TLevels &levels : c.setup) steps.push_back({levels, {}});
+  steps.push_back({{{c.clock, !c.rising}}, outputs(c.values[0])});
+  for (size_t i = 1; i < c.values.size(); ++i) {
+    steps.push_back({{{c.clock, c.rising}}, outputs(c.values[i])});
+    steps.push_back({{{c.clock, !c.rising}}, outputs(c.values[i])});  // the other edge: nothing
+  }
+  RunSequence(c.chip, steps);
+}
+
+constexpr int kMax = 16;  // a value's bit 4: the carry or max/min output
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, Counter,
+    testing::Values(
+        // 7490: R0 pins 2, 3; R9 pins 6, 7; CKA 14 -> QA 12; CKB 1 -> QB 9, QC 8, QD 11.
+        TCountCase{"c7490ByFive",
+                   "7490",
+                   {{{2, 1}, {3, 1}, {6, 0}, {7, 0}, {14, 1}}, {{2, 0}}},
+                   1,
+                   false,
+                   {9, 8, 11},
+                   Then(Range(0, 4), {0, 1})},
+        TCountCase{"c7490ByTwo",
+                   "7490",
+                   {{{2, 1}, {3, 1}, {6, 0}, {7, 0}, {1, 1}}, {{2, 0}}},
+                   14,
+                   false,
+                   {12},
+                   {0, 1, 0, 1}},
+        // 7492: R0 pins 6, 7; CKB 1 -> QB 11, QC 9, QD 8.
+        TCountCase{"c7492BySix",
+                   "7492",
+                   {{{6, 1}, {7, 1}, {14, 1}}, {{6, 0}}},
+                   1,
+                   false,
+                   {11, 9, 8},
+                   {0, 1, 2, 4, 5, 6, 0, 1}},
+        TCountCase{"c74393First",
+                   "74393",
+                   {{{2, 1}}, {{2, 0}}},
+                   1,
+                   false,
+                   {3, 4, 5, 6},
+                   Then(Range(0, 15), {0, 1})},
+        TCountCase{"c74393Second",
+                   "74393",
+                   {{{12, 1}}, {{12, 0}}},
+                   13,
+                   false,
+                   {11, 10, 9, 8},
+                   Then(Range(0, 15), {0, 1})},
+        TCountCase{"c74390FirstByFive",
+                   "74390",
+                   {{{2, 1}}, {{2, 0}}},
+                   4,
+                   false,
+                   {5, 6, 7},
+                   Then(Range(0, 4), {0})},
+        TCountCase{"c74390FirstByTwo", "74390", {{{2, 1}}, {{2, 0}}}, 1, false, {3}, {0, 1, 0}},
+        TCountCase{"c74390SecondByFive",
+                   "74390",
+                   {{{14, 1}}, {{14, 0}}},
+                   12,
+                   false,
+                   {11, 10, 9},
+                   Then(Range(0, 4), {0})},
+        TCountCase{
+            "c74390SecondByTwo", "74390", {{{14, 1}}, {{14, 0}}}, 15, false, {13}, {0, 1, 0}},
+        // 7416x: CLR 1, CLK 2, ENP 7, LOAD 9, ENT 10; QA..QD 14..11, RCO 15.
+        TCountCase{"c74160",
+                   "74160",
+                   {{{1, 0}, {9, 1}, {7, 1}, {10, 1}}, {{1, 1}}},
+                   2,
+                   true,
+                   {14, 13, 12, 11, 15},
+                   Then(Range(0, 8), {9 + kMax, 0, 1})},
+        TCountCase{"c74162",
+                   "74162",
+                   {{{1, 0}, {9, 1}, {7, 1}, {10, 1}, {2, 1}}, {{2, 0}}, {{1, 1}}},
+                   2,
+                   true,
+                   {14, 13, 12, 11, 15},
+                   Then(Range(0, 8), {9 + kMax, 0, 1})},
+        TCountCase{"c74163",
+                   "74163",
+                   {{{1, 0}, {9, 1}, {7, 1}, {10, 1}, {2, 1}}, {{2, 0}}, {{1, 1}}},
+                   2,
+                   true,
+                   {14, 13, 12, 11, 15},
+                   Then(Range(0, 14), {15 + kMax, 0, 1})},
+        // 74190/74191: CLK 14, CTEN 4, DU 5, LOAD 11, data 15 1 10 9; QA..QD 3 2 6 7, MAXMIN 12.
+        TCountCase{"c74190Up",
+                   "74190",
+                   {{{11, 0}, {15, 0}, {1, 0}, {10, 0}, {9, 0}, {4, 0}, {5, 0}}, {{11, 1}}},
+                   14,
+                   true,
+                   {3, 2, 6, 7, 12},
+                   Then(Range(0, 8), {9 + kMax, 0, 1})},
+        TCountCase{"c74190Down",
+                   "74190",
+                   {{{11, 0}, {15, 0}, {1, 0}, {10, 0}, {9, 0}, {4, 0}, {5, 1}}, {{11, 1}}},
+                   14,
+                   true,
+                   {3, 2, 6, 7, 12},
+                   Then({kMax}, {9, 8, 7, 6, 5, 4, 3, 2, 1, kMax, 9})},
+        TCountCase{"c74191Up",
+                   "74191",
+                   {{{11, 0}, {15, 0}, {1, 0}, {10, 0}, {9, 0}, {4, 0}, {5, 0}}, {{11, 1}}},
+                   14,
+                   true,
+                   {3, 2, 6, 7, 12},
+                   Then(Range(0, 14), {15 + kMax, 0})},
+        TCountCase{"c74191Down",
+                   "74191",
+                   {{{11, 0}, {15, 0}, {1, 0}, {10, 0}, {9, 0}, {4, 0}, {5, 1}}, {{11, 1}}},
+                   14,
+                   true,
+                   {3, 2, 6, 7, 12},
+                   Then({kMax}, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, kMax})},
+        // 74192/74193: UP 5, DOWN 4, LOAD 11, CLR 14; QA..QD 3 2 6 7.
+        TCountCase{"c74192Up",
+                   "74192",
+                   {{{14, 1}, {11, 1}, {5, 1}, {4, 1}}, {{14, 0}}},
+                   5,
+                   true,
+                   {3, 2, 6, 7},
+                   Then(Range(0, 9), {0, 1})},
+        TCountCase{"c74192Down",
+                   "74192",
+                   {{{14, 1}, {11, 1}, {5, 1}, {4, 1}}, {{14, 0}}},
+                   4,
+                   true,
+                   {3, 2, 6, 7},
+                   Then({0}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9})},
+        TCountCase{"c74193Up",
+                   "74193",
+                   {{{14, 1}, {11, 1}, {5, 1}, {4, 1}}, {{14, 0}}},
+                   5,
+                   true,
+                   {3, 2, 6, 7},
+                   Then(Range(0, 15), {0, 1})},
+        TCountCase{"c74193Down",
+                   "74193",
+                   {{{14, 1}, {11, 1}, {5, 1}, {4, 1}}, {{14, 0}}},
+                   4,
+                   true,
+                   {3, 2, 6, 7},
+                   Then({0}, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15})}),
+    [](const testing::TestParamInfo<TCountCase> &param) { return param.param.name; });
+
+// ---- Other sequential behaviour, chip by chip: steps written from the data sheets' function
+// tables.
+
+struct TSequenceCase {
+  std::string name;
+  std::string chip;
+  std::vector<TStep> steps;
+};
+
+void PrintTo(const TSequenceCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class Sequence : public testing::TestWithParam<TSequenceCase> {};
+
+TEST_P(Sequence, FollowsTheFunctionTable) {
+  RunSequence(GetParam().chip, GetParam().steps);
+}
+
+// Pins from the first bit of a value on.
+TLevels Bits(std::initializer_list<int> pins, int value) {
+  TLevels levels;
+  int bit = 0;
+  for (int pin : pins) levels[pin] = (value >> bit++) & 1;
+  return levels;
+}
+
+TLevels Merge(TLevels a, const TLevels &b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+std::vector<TSequenceCase> SequenceCases() {
+  // 7475: enables 13 (latches 1, 2) and 4 (3, 4); D 2 3 6 7; Q 16 15 10 9; QN 1 14 11 8.
+  const auto d75 = [](int v) { return Bits({2, 3, 6, 7}, v); };
+  const auto q75 = [](int v) { return Merge(Bits({16, 15, 10, 9}, v), Bits({1, 14, 11, 8}, ~v)); };
+  // 7416x loads: data 3 4 5 6, outputs 14 13 12 11.
+  const auto d16x = [](int v) { return Bits({3, 4, 5, 6}, v); };
+  const auto q16x = [](int v) { return Bits({14, 13, 12, 11}, v); };
+  // 74192/74193: data 15 1 10 9, outputs 3 2 6 7, CO 12, BO 13.
+  const auto d19x = [](int v) { return Bits({15, 1, 10, 9}, v); };
+  const auto q19x = [](int v) { return Bits({3, 2, 6, 7}, v); };
+  // 7495: data 2..5, outputs 13 12 11 10.
+  const auto q95 = [](int v) { return Bits({13, 12, 11, 10}, v); };
+  // 74164: outputs QA..QH.
+  const auto q164 = [](int v) { return Bits({3, 4, 5, 6, 10, 11, 12, 13}, v); };
+  // 74165: data A..H on 11 12 13 14 3 4 5 6; 74166 on 2 3 4 5 10 11 12 14.
+  const auto d165 = [](int v) { return Bits({11, 12, 13, 14, 3, 4, 5, 6}, v); };
+  const auto q165 = [](bool h) { return TLevels{{9, h}, {7, !h}}; };
+  const auto d166 = [](int v) { return Bits({2, 3, 4, 5, 10, 11, 12, 14}, v); };
+  // 74194: data 3..6, outputs 15 14 13 12, S0 9, S1 10.
+  const auto d194 = [](int v) { return Bits({3, 4, 5, 6}, v); };
+  const auto q194 = [](int v) { return Bits({15, 14, 13, 12}, v); };
+  const auto mode194 = [](int s1, int s0) { return TLevels{{10, s1}, {9, s0}}; };
+  // 74195: data 4..7, outputs 15 14 13 12 and QDN 11.
+  const auto q195 = [](int v) { return Merge(Bits({15, 14, 13, 12}, v), {{11, !((v >> 3) & 1)}}); };
+
+  return {
+      {"c7475LatchesWhileEnabled",
+       "7475",
+       {
+           {Merge({{13, 1}, {4, 0}}, d75(0b0011)), q75(0b0011)},  // 1, 2 follow
+           {d75(0b1100), q75(0b0000)},                            // 3, 4 held at 0
+           {{{4, 1}}, q75(0b1100)},
+           {{{13, 0}, {4, 0}}, q75(0b1100)},
+           {d75(0b0101), q75(0b1100)},  // both closed: nothing moves
+           {{{4, 1}}, q75(0b0100)},
+       }},
+      {"c74279SetResetAndBoth",
+       "74279",
+       {
+           {{{1, 0}, {2, 1}, {3, 1}, {5, 0}, {6, 1}, {10, 0}, {11, 1}, {12, 1}, {14, 0}, {15, 1}},
+            {{4, 0}, {7, 0}, {9, 0}, {13, 0}}},
+           {{{1, 1}, {5, 1}, {10, 1}, {14, 1}, {2, 0}, {6, 0}, {12, 0}, {15, 0}},
+            {{4, 1}, {7, 1}, {9, 1}, {13, 1}}},                                      // set
+           {{{2, 1}, {6, 1}, {12, 1}, {15, 1}}, {{4, 1}, {7, 1}, {9, 1}, {13, 1}}},  // held
+           {{{1, 0}, {3, 0}}, {{4, 1}}},  // S low wins over R
+           {{{3, 1}}, {{4, 0}}},          // R alone resets
+           {{{14, 0}}, {{13, 0}, {9, 1}}},
+       }},
+      {"c7490SetsNineOverReset",
+       "7490",
+       {
+           {{{2, 1}, {3, 1}, {6, 0}, {7, 0}}, {{12, 0}, {9, 0}, {8, 0}, {11, 0}}},
+           {{{6, 1}, {7, 1}}, {{12, 1}, {9, 0}, {8, 0}, {11, 1}}},  // R9 wins
+           {{{6, 0}}, {{12, 0}, {11, 0}}},                          // one R9 pin is not enough
+           {{{2, 0}, {7, 0}, {1, 1}}, {}},
+           {{{1, 0}}, {{9, 1}}},
+           {{{2, 1}, {6, 1}, {7, 1}}, {{12, 1}, {9, 0}, {8, 0}, {11, 1}}},
+       }},
+      {"c74160LoadsAndClearsAtOnce",
+       "74160",
+       {
+           {Merge({{1, 1}, {2, 0}, {9, 0}, {7, 0}, {10, 0}}, d16x(7)), q16x(0)},
+           {{{2, 1}}, q16x(7)},  // load on the rise
+           {{{2, 0}, {9, 1}, {7, 1}, {10, 1}}, q16x(7)},
+           {{{2, 1}}, q16x(8)},
+           {{{2, 0}, {7, 0}}, q16x(8)},
+           {{{2, 1}}, q16x(8)},  // ENP low holds
+           {{{1, 0}}, q16x(0)},  // clear without a clock
+       }},
+      {"c74162ClearsOnTheClock",
+       "74162",
+       {
+           {Merge({{1, 1}, {2, 0}, {9, 0}, {7, 1}, {10, 1}}, d16x(5)), q16x(0)},
+           {{{2, 1}}, q16x(5)},
+           {{{2, 0}, {1, 0}}, q16x(5)},  // CLR low alone: nothing yet
+           {{{2, 1}}, q16x(0)},          // clears on the rise, before the load
+           {{{2, 0}, {1, 1}, {9, 1}}, q16x(0)},
+           {{{2, 1}}, q16x(1)},
+       }},
+      {"c74163ClearsOnTheClock",
+       "74163",
+       {
+           {Merge({{1, 1}, {2, 0}, {9, 0}, {7, 1}, {10, 1}}, d16x(12)), q16x(0)},
+           {{{2, 1}}, q16x(12)},
+           {{{2, 0}, {9, 1}, {1, 0}}, Merge(q16x(12), {{15, 0}})},
+           {{{2, 1}}, q16x(0)},
+           {{{2, 0}, {1, 1}, {7, 1}, {10, 0}}, q16x(0)},
+           {{{2, 1}}, q16x(0)},  // ENT low holds
+       }},
+      {"c74190LoadsAtOnceAndRipples",
+       "74190",
+       {
+           // LOAD 11 low loads 9 at once; counting up, MAXMIN 12 high, RCO 13 low while CLK is.
+           {Merge({{11, 0}, {4, 0}, {5, 0}, {14, 1}}, d19x(9)), Merge(q19x(9), {{12, 1}, {13, 1}})},
+           {{{11, 1}, {14, 0}}, {{12, 1}, {13, 0}}},
+           {{{4, 1}}, {{13, 1}}},  // CTEN high: no ripple clock
+           {{{14, 1}}, q19x(9)},   // nor a count
+           {{{4, 0}, {14, 0}}, {}},
+           {{{14, 1}}, Merge(q19x(0), {{12, 0}, {13, 1}})},
+       }},
+      {"c74192LoadsClearsAndCarries",
+       "74192",
+       {
+           {Merge({{14, 0}, {11, 0}, {5, 1}, {4, 1}}, d19x(8)), Merge(q19x(8), {{12, 1}, {13, 1}})},
+           {{{11, 1}, {5, 0}}, q19x(8)},
+           {{{5, 1}}, Merge(q19x(9), {{12, 1}})},
+           {{{5, 0}}, {{12, 0}}},  // CO low while UP is low at 9
+           {{{5, 1}}, Merge(q19x(0), {{12, 1}})},
+           {{{4, 0}}, {{13, 0}}},                  // BO low while DOWN is low at 0
+           {{{4, 1}, {11, 0}, {14, 1}}, q19x(0)},  // CLR wins over LOAD
+           {{{14, 0}}, q19x(8)},
+       }},
+      {"c74193LoadsAndBorrows",
+       "74193",
+       {
+           {Merge({{14, 0}, {11, 0}, {5, 1}, {4, 1}}, d19x(1)), q19x(1)},
+           {{{11, 1}, {4, 0}}, Merge(q19x(1), {{13, 1}})},
+           {{{4, 1}}, q19x(0)},
+           {{{4, 0}}, {{13, 0}}},
+           {{{4, 1}}, Merge(q19x(15), {{13, 1}, {12, 1}})},
+           {{{5, 0}}, {{12, 0}}},
+       }},
+      {"c7495ShiftsRightAndLoads",
+       "7495",
+       {
+           // MODE 6, CLK1 9 shifts (SER 1), CLK2 8 loads; both act on the fall.
+           {Merge({{6, 1}, {9, 1}, {8, 1}}, Bits({2, 3, 4, 5}, 0b1010)), q95(0)},
+           {{{8, 0}}, q95(0b1010)},
+           {{{8, 1}, {6, 0}, {1, 1}}, q95(0b1010)},
+           {{{9, 0}}, q95(0b0101)},  // SER into QA, QA into QB ...
+           {{{9, 1}, {1, 0}}, q95(0b0101)},
+           {{{9, 0}}, q95(0b1010)},
+           {{{9, 1}}, q95(0b1010)},
+           {{{8, 0}}, q95(0b1010)},  // CLK2 does nothing while MODE is low
+       }},
+      {"c74164ShiftsAAndBIn",
+       "74164",
+       {
+           {{{9, 0}, {8, 0}, {1, 1}, {2, 1}}, q164(0)},
+           {{{9, 1}}, q164(0)},
+           {{{8, 1}}, q164(0b1)},
+           {{{8, 0}, {2, 0}}, q164(0b1)},
+           {{{8, 1}}, q164(0b10)},  // A & B = 0 enters
+           {{{8, 0}, {2, 1}}, q164(0b10)},
+           {{{8, 1}}, q164(0b101)},
+           {{{9, 0}}, q164(0)},
+       }},
+      {"c74165LoadsAndShiftsOut",
+       "74165",
+       {
+           {Merge({{1, 0}, {2, 0}, {15, 0}, {10, 0}}, d165(0b10000001)), q165(1)},
+           {{{1, 1}}, q165(1)},
+           {{{2, 1}}, q165(0)},  // G into H
+           {{{2, 0}, {15, 1}}, q165(0)},
+           {{{2, 1}}, q165(0)},  // inhibited (the ORed clock stays high)
+           {{{2, 0}}, q165(0)},
+           {{{15, 0}}, q165(0)},  // CLKINH falling with CLK low: no edge
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(1)},  // A has reached H
+       }},
+      {"c74166LoadsOnTheClockAndClears",
+       "74166",
+       {
+           {Merge({{9, 1}, {15, 0}, {7, 0}, {6, 0}, {1, 1}}, d166(0b01000000)), {{13, 0}}},
+           {{{7, 1}}, {{13, 0}}},  // loaded on the rise
+           {{{7, 0}, {15, 1}}, {{13, 0}}},
+           {{{7, 1}}, {{13, 1}}},  // G shifted into H
+           {{{9, 0}}, {{13, 0}}},  // clear at once
+       }},
+      {"c74194Modes",
+       "74194",
+       {
+           {Merge(Merge({{1, 0}, {11, 0}, {2, 1}, {7, 0}}, mode194(1, 1)), d194(0b0110)), q194(0)},
+           {{{1, 1}}, q194(0)},
+           {{{11, 1}}, q194(0b0110)},  // load
+           {Merge({{11, 0}}, mode194(0, 1)), q194(0b0110)},
+           {{{11, 1}}, q194(0b1101)},  // right: SR into QA
+           {Merge({{11, 0}}, mode194(1, 0)), q194(0b1101)},
+           {{{11, 1}}, q194(0b0110)},  // left: SL into QD
+           {Merge({{11, 0}}, mode194(0, 0)), q194(0b0110)},
+           {{{11, 1}}, q194(0b0110)},  // hold
+           {{{1, 0}}, q194(0)},
+       }},
+      {"c74195LoadsAndShiftsWithJK",
+       "74195",
+       {
+           {Merge({{1, 1}, {10, 0}, {9, 0}, {2, 1}, {3, 0}}, Bits({4, 5, 6, 7}, 0b1001)), q195(0)},
+           {{{10, 1}}, q195(0b1001)},
+           {{{10, 0}, {9, 1}}, q195(0b1001)},
+           {{{10, 1}}, q195(0b0010)},  // J = 1, KN = 0 toggles QA
+           {{{10, 0}, {3, 1}}, q195(0b0010)},
+           {{{10, 1}}, q195(0b0101)},  // J = KN = 1 sets
+           {{{10, 0}, {2, 0}, {3, 0}}, q195(0b0101)},
+           {{{10, 1}}, q195(0b1010)},  // J = KN = 0 clears
+           {{{1, 0}}, q195(0)},
+       }},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, Sequence, testing::ValuesIn(SequenceCases()),
+                         [](const testing::TestParamInfo<TSequenceCase> &param) {
+                           return param.param.name;
+                         });
+
 // ---- The description parser.
 
 struct TParseErrorCase {
