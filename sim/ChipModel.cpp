@@ -84,6 +84,16 @@ bool ParseNumber(std::string_view s, int &value) {
   return true;
 }
 
+// Where word stands alone in text (not as part of a longer name), or npos.
+size_t FindWord(std::string_view text, std::string_view word) {
+  for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    bool startsAlone = at == 0 || !IsNameChar(text[at - 1]);
+    size_t end = at + word.size();
+    if (startsAlone && (end == text.size() || !IsNameChar(text[end]))) return at;
+  }
+  return std::string_view::npos;
+}
+
 bool IsName(std::string_view s) {
   if (s.empty() || !IsNameStart(s[0])) return false;
   for (char c : s)
@@ -140,6 +150,7 @@ class TChipParser {
     if (key == "input") return Input(rest);
     if (key == "output") return Output(rest, TPinKind::Output);
     if (key == "opencollector") return Output(rest, TPinKind::OpenCollector);
+    if (key == "tristate") return Output(rest, TPinKind::Output, true);
     if (key == "state") return State(rest);
     if (key == "on") return EdgeRule(rest);
     if (key == "when") return LevelRule(rest);
@@ -183,7 +194,8 @@ class TChipParser {
 
   bool NewName(std::string_view name) {
     if (!IsName(name)) return Fail("\"" + std::string(name) + "\" is not a name");
-    if (name == "on" || name == "rise" || name == "fall" || model_.FindSignal(name) >= 0)
+    if (name == "on" || name == "rise" || name == "fall" || name == "when" ||
+        model_.FindSignal(name) >= 0)
       return Fail("name \"" + std::string(name) + "\" used twice");
     for (const TChipPin &pin : model_.pins_)
       if (pin.name == name) return Fail("name \"" + std::string(name) + "\" used twice");
@@ -219,18 +231,27 @@ class TChipParser {
     return true;
   }
 
-  bool Output(std::string_view rest, TPinKind kind) {
+  // "output|opencollector P NAME = EXPR", "tristate P NAME = EXPR when ENABLE".
+  bool Output(std::string_view rest, TPinKind kind, bool threeState = false) {
     int pin = 0;
     if (!FreePin(NextWord(rest), pin)) return false;
     std::string_view name = NextWord(rest);
     if (!NewName(name)) return false;
     if (rest.empty() || rest[0] != '=') return Fail("expected \"=\" and an expression");
-    TExpr expr;
-    if (!Expression(rest.substr(1), expr)) return false;
+    rest = rest.substr(1);
+    TExpr expr, enable;
+    if (threeState) {
+      size_t when = FindWord(rest, "when");
+      if (when == std::string_view::npos) return Fail("expected \"when\" and the enable");
+      if (!Expression(rest.substr(when + 4), enable)) return false;
+      rest = rest.substr(0, when);
+    }
+    if (!Expression(rest, expr)) return false;
     TChipPin &p = model_.pins_[pin - 1];
     p.kind = kind;
     p.name = std::string(name);
     p.output = std::move(expr);
+    p.enable = std::move(enable);
     return true;
   }
 
@@ -486,7 +507,10 @@ bool TChip::RunRules() {
 TDrive TChip::Drive(int pin) const {
   const TChipPin &p = model_->Pin(pin);
   if (!powered_) return TDrive::None;
-  if (p.kind == TPinKind::Output) return p.output.Eval(signals_) ? TDrive::High : TDrive::Low;
+  if (p.kind == TPinKind::Output) {
+    if (!p.enable.steps.empty() && !p.enable.Eval(signals_)) return TDrive::None;
+    return p.output.Eval(signals_) ? TDrive::High : TDrive::Low;
+  }
   if (p.kind == TPinKind::OpenCollector)
     return p.output.Eval(signals_) ? TDrive::None : TDrive::Low;
   return TDrive::None;

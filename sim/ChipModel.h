@@ -59,6 +59,7 @@ struct TChipPin {
   std::string name;
   int signal = -1;  // Input: its signal
   TExpr output;     // Output, OpenCollector
+  TExpr enable;  // Output: empty for a totem-pole output, else a 3-state one drives while it is 1
 };
 
 // The parsed description: immutable once loaded, shared by any number of chip states.

@@ -19,7 +19,9 @@ std::string SimUsage() {
          "A virtual pin-driver tester on a pseudo-terminal, with a chip in its socket.\n"
          "Prints the port's path on stdout once it answers; stops on SIGINT or SIGTERM.\n"
          "\n"
-         "  --chip NAME          the chip in the socket (default 7400)\n"
+         "  --chip NAME          the chip in the socket, by its name or an equivalent's\n"
+         "                       (default 7400)\n"
+         "  --list               print the chip library (names, equivalents, titles) and stop\n"
          "  --package NAME       its package in the package table (default DIP<pins>)\n"
          "  --tipdevice PATH     the package table (default tipdevice.ini beside the program,\n"
          "                       else data/tipdevice.ini)\n"
@@ -55,6 +57,8 @@ std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string> &args,
     std::string text;
     if (arg == "--help" || arg == "-h")
       options.help = true;
+    else if (arg == "--list")
+      options.list = true;
     else if (arg == "--chip") {
       if (!value(options.chip)) return std::nullopt;
     } else if (arg == "--package") {

@@ -24,6 +24,7 @@ struct TSimOptions {
   std::map<int, bool> stuck;  // chip pin -> level
   TTesterOptions tester;
   bool help = false;
+  bool list = false;  // print the chip library and stop
 };
 
 // Parses the arguments after the program name. Nothing when they are wrong; error says why.

@@ -151,11 +151,24 @@ std::string FindDataPath(const std::string &relative) {
   return candidates[2];
 }
 
+std::string ChipsDir(const TSimOptions &options) {
+  std::string dir = options.chipsDir.empty() ? FindDataPath("chips/") : options.chipsDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+int ListChips(const TSimOptions &options, std::ostream &out, std::ostream &err) {
+  const TChipLibrary library = LoadChipLibrary(ChipsDir(options));
+  for (const TChipModel &chip : library.chips)
+    out << ChipNameWithAliases(chip) << ": " << chip.Title() << "\n";
+  for (const std::string &problem : library.problems)
+    err << "vantorel-tester-sim: " << problem << "\n";
+  return library.problems.empty() ? 0 : 1;
+}
+
 std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::TLog &log,
                                     std::string &error) {
-  std::string chipsDir = options.chipsDir.empty() ? FindDataPath("chips/") : options.chipsDir;
-  if (!chipsDir.empty() && chipsDir.back() != '/') chipsDir += '/';
-  std::optional<TChipModel> model = LoadLibraryChip(chipsDir, options.chip, error);
+  std::optional<TChipModel> model = LoadLibraryChip(ChipsDir(options), options.chip, error);
   if (!model) return std::nullopt;
 
   std::string table = options.tipdevice.empty() ? FindDataPath("tipdevice.ini") : options.tipdevice;

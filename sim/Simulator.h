@@ -19,6 +19,13 @@ namespace vantorel::sim {
 // data/ + relative, that exists; the last one when none does.
 std::string FindDataPath(const std::string &relative);
 
+// The directory of the chip descriptions the options name (or the default), ending in '/'.
+std::string ChipsDir(const TSimOptions &options);
+
+// --list: one line per library chip on out, "name (equivalents): title"; a file that cannot be
+// read is named on err. Returns the exit code: 1 when any could not be read.
+int ListChips(const TSimOptions &options, std::ostream &out, std::ostream &err);
+
 // The chip in its socket as the options describe it. The chip model and package outlive the
 // socket that refers to them.
 struct TSimBench {

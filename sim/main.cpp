@@ -19,5 +19,6 @@ int main(int argc, char **argv) {
     std::cout << vantorel::sim::SimUsage();
     return 0;
   }
+  if (options->list) return vantorel::sim::ListChips(*options, std::cout, std::cerr);
   return vantorel::sim::RunSimulator(*options, std::cout, std::cerr);
 }

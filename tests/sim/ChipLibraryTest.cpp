@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "sim/ChipLibrary.h"
+#include "sim/Simulator.h"
 
 namespace vantorel::sim {
 namespace {
@@ -92,6 +95,55 @@ TEST(ChipAlias, AnAliasLineNeedsANameAndKeepsTheWordsAsWritten) {
   auto chip = TChipModel::Parse("chip x\nalias  К155ЛА3\tk155la3 \npins 2\nvcc 1\ngnd 2\n", error);
   ASSERT_TRUE(chip) << error;
   EXPECT_EQ(chip->Aliases(), (std::vector<std::string>{"К155ЛА3", "k155la3"}));
+}
+
+// The library shipped in data/chips/: the chips of a digital-logic lab's kit, every file
+// readable, and no name a student types that could mean two chips.
+TEST(ShippedLibrary, LoadsWholeHoldsTheKitAndNamesEveryChipOnce) {
+  const std::string dir = FindDataPath("chips/");
+  const TChipLibrary library = LoadChipLibrary(dir);
+  EXPECT_TRUE(library.problems.empty()) << library.problems.front();
+
+  size_t files = 0;
+  for (const auto &entry : fs::directory_iterator(dir))
+    files += entry.path().extension() == ".chip";
+  EXPECT_EQ(library.chips.size(), files);  // Load refuses a chip named unlike its file
+
+  std::set<std::string> names;
+  for (const TChipModel &chip : library.chips) {
+    names.insert(chip.Name());
+    EXPECT_TRUE(fs::is_regular_file(dir + chip.Name() + ".chip")) << chip.Name();
+    EXPECT_FALSE(chip.Title().empty()) << chip.Name();
+    EXPECT_TRUE(chip.PinCount() == 14 || chip.PinCount() == 16) << chip.Name();
+  }
+  for (const char *kit :
+       {"7400",  "7401",  "7402",  "7403",  "7404",  "7405",  "7406",  "7407",  "7408",  "7409",
+        "7410",  "7411",  "7412",  "7413",  "7414",  "7420",  "7421",  "7427",  "7430",  "7432",
+        "7437",  "7438",  "7442",  "7447",  "7448",  "7473",  "7474",  "7475",  "7476",  "7483",
+        "7485",  "7486",  "7490",  "7492",  "7493",  "7495",  "74107", "74109", "74112", "74125",
+        "74126", "74132", "74138", "74139", "74151", "74153", "74155", "74156", "74157", "74158",
+        "74160", "74161", "74162", "74163", "74164", "74165", "74166", "74180", "74190", "74191",
+        "74192", "74193", "74194", "74195", "74266", "74279", "74280", "74283", "74390", "74393"})
+    EXPECT_TRUE(names.count(kit)) << kit;
+
+  std::map<std::string, std::string> owner;  // name key -> the chip it names
+  for (const TChipModel &chip : library.chips) {
+    std::vector<std::string> all = chip.Aliases();
+    all.push_back(chip.Name());
+    for (const std::string &name : all) {
+      auto [it, fresh] = owner.emplace(ChipNameKey(name), chip.Name());
+      EXPECT_TRUE(fresh) << name << " names both " << it->second << " and " << chip.Name();
+    }
+  }
+  // Equivalents a student looks up most.
+  for (auto [alias, chip] : {std::pair{"К155ЛА3", "7400"},
+                             {"К155ИЕ5", "7493"},
+                             {"К155ТМ2", "7474"},
+                             {"КР1533ИД7", "74138"},
+                             {"К155ИМ3", "7483"}}) {
+    const TChipModel *found = FindChip(library.chips, alias);
+    EXPECT_EQ(found ? found->Name() : "", chip) << alias;
+  }
 }
 
 }  // namespace

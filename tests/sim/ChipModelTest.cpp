@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
@@ -44,47 +46,165 @@ void PrintTo(const TCombCase &c, std::ostream *out) {
   *out << c.chip;
 }
 
-// The 7400 pinout: gates (1,2)->3, (4,5)->6, (9,10)->8, (12,13)->11.
-TCombCase Quad(std::string chip, std::function<bool(bool, bool)> op,
-               TDrive (*drive)(bool) = Totem) {
-  return {chip, {1, 2, 4, 5, 9, 10, 12, 13}, [op, drive](const TLevels &p) {
-            return TExpected{{3, drive(op(p.at(1), p.at(2)))},
-                             {6, drive(op(p.at(4), p.at(5)))},
-                             {8, drive(op(p.at(9), p.at(10)))},
-                             {11, drive(op(p.at(12), p.at(13)))}};
+// Independent gates: each entry is a gate's input pins, then its output pin.
+using TGateLayout = std::vector<std::vector<int>>;
+const TGateLayout kQuad00 = {{1, 2, 3}, {4, 5, 6}, {9, 10, 8}, {12, 13, 11}};  // 7400
+const TGateLayout kQuad01 = {{2, 3, 1}, {5, 6, 4}, {8, 9, 10}, {11, 12, 13}};  // 7401, 7402
+const TGateLayout kQuad266 = {{1, 2, 3}, {5, 6, 4}, {8, 9, 10}, {12, 13, 11}};
+const TGateLayout kTriple10 = {{1, 2, 13, 12}, {3, 4, 5, 6}, {9, 10, 11, 8}};
+const TGateLayout kDual20 = {{1, 2, 4, 5, 6}, {9, 10, 12, 13, 8}};
+const TGateLayout kHex04 = {{1, 2}, {3, 4}, {5, 6}, {9, 8}, {11, 10}, {13, 12}};
+const TGateLayout kSingle30 = {{1, 2, 3, 4, 5, 6, 11, 12, 8}};
+
+using TGateOp = std::function<bool(const std::vector<bool> &)>;
+const TGateOp kAnd = [](const std::vector<bool> &in) {
+  return std::all_of(in.begin(), in.end(), [](bool v) { return v; });
+};
+const TGateOp kNand = [](const std::vector<bool> &in) { return !kAnd(in); };
+const TGateOp kOr = [](const std::vector<bool> &in) {
+  return std::any_of(in.begin(), in.end(), [](bool v) { return v; });
+};
+const TGateOp kNor = [](const std::vector<bool> &in) { return !kOr(in); };
+const TGateOp kXor = [](const std::vector<bool> &in) { return in[0] != in[1]; };
+const TGateOp kXnor = [](const std::vector<bool> &in) { return in[0] == in[1]; };
+const TGateOp kBuffer = [](const std::vector<bool> &in) { return in[0]; };
+const TGateOp kInvert = [](const std::vector<bool> &in) { return !in[0]; };
+
+TCombCase Gates(std::string chip, const TGateLayout &layout, TGateOp op,
+                TDrive (*drive)(bool) = Totem) {
+  std::vector<int> inputs;
+  for (const auto &gate : layout) inputs.insert(inputs.end(), gate.begin(), gate.end() - 1);
+  return {chip, inputs, [layout, op, drive](const TLevels &p) {
+            TExpected e;
+            for (const auto &gate : layout) {
+              std::vector<bool> in;
+              for (size_t i = 0; i + 1 < gate.size(); ++i) in.push_back(p.at(gate[i]));
+              e[gate.back()] = drive(op(in));
+            }
+            return e;
+          }};
+}
+
+// A number from pins, the first pin its least significant bit.
+int Value(const TLevels &p, std::initializer_list<int> pins) {
+  int value = 0, bit = 0;
+  for (int pin : pins) value |= p.at(pin) << bit++;
+  return value;
+}
+
+// The data sheets' seven-segment glyphs, segments a..g, for the codes 0 to 15.
+const char *const kSegments[16] = {"abcdef", "bc",   "abdeg",   "abcdg", "bcfg", "acdfg",
+                                   "cdefg",  "abc",  "abcdefg", "abcfg", "deg",  "cdg",
+                                   "bfg",    "adfg", "defg",    ""};
+
+TCombCase SevenSegment(std::string chip, bool activeLow) {
+  return {chip, {7, 1, 2, 6, 3, 4, 5}, [activeLow](const TLevels &p) {
+            const int code = Value(p, {7, 1, 2, 6});
+            const bool lampTest = !p.at(3), blank = !p.at(4), rippleBlank = !p.at(5);
+            const std::pair<char, int> segmentPin[] = {{'a', 13}, {'b', 12}, {'c', 11}, {'d', 10},
+                                                       {'e', 9},  {'f', 15}, {'g', 14}};
+            TExpected e;
+            for (auto [segment, pin] : segmentPin) {
+              bool lit = std::string(kSegments[code]).find(segment) != std::string::npos;
+              if (rippleBlank && code == 0) lit = false;
+              if (lampTest) lit = true;
+              if (blank) lit = false;
+              e[pin] = activeLow ? OpenCollector(!lit) : Totem(lit);
+            }
+            return e;
+          }};
+}
+
+TCombCase DualDecoder155(std::string chip, TDrive (*drive)(bool)) {
+  return {chip, {13, 3, 1, 2, 15, 14}, [drive](const TLevels &p) {
+            const int selected = Value(p, {13, 3});
+            const bool on1 = p.at(1) && !p.at(2), on2 = !p.at(15) && !p.at(14);
+            const int out1[4] = {7, 6, 5, 4}, out2[4] = {9, 10, 11, 12};
+            TExpected e;
+            for (int y = 0; y < 4; ++y) {
+              e[out1[y]] = drive(!(on1 && selected == y));
+              e[out2[y]] = drive(!(on2 && selected == y));
+            }
+            return e;
+          }};
+}
+
+TCombCase Mux157(std::string chip, bool inverting) {
+  return {chip, {1, 15, 2, 3, 5, 6, 11, 10, 14, 13}, [inverting](const TLevels &p) {
+            const int pins[4][3] = {{2, 3, 4}, {5, 6, 7}, {11, 10, 9}, {14, 13, 12}};
+            TExpected e;
+            for (const auto &q : pins) {
+              bool y = !p.at(15) && p.at(p.at(1) ? q[1] : q[0]);
+              e[q[2]] = Totem(inverting ? !y : y);
+            }
+            return e;
+          }};
+}
+
+// Adder pins in the order A1 B1 A2 B2 A3 B3 A4 B4 C0 S1 S2 S3 S4 C4.
+TCombCase Adder(std::string chip, std::array<int, 14> pin) {
+  return {chip, std::vector<int>(pin.begin(), pin.begin() + 9), [pin](const TLevels &p) {
+            int a = Value(p, {pin[0], pin[2], pin[4], pin[6]});
+            int b = Value(p, {pin[1], pin[3], pin[5], pin[7]});
+            int sum = a + b + p.at(pin[8]);
+            TExpected e;
+            for (int i = 0; i < 5; ++i) e[pin[9 + i]] = Totem((sum >> i) & 1);
+            return e;
+          }};
+}
+
+TDrive ThreeState(bool enabled, bool level) {
+  return enabled ? Totem(level) : TDrive::None;
+}
+
+TCombCase Buffer3State(std::string chip, bool activeHigh) {
+  return {chip, {1, 2, 4, 5, 10, 9, 13, 12}, [activeHigh](const TLevels &p) {
+            const int pins[4][3] = {{1, 2, 3}, {4, 5, 6}, {10, 9, 8}, {13, 12, 11}};
+            TExpected e;
+            for (const auto &q : pins) e[q[2]] = ThreeState(p.at(q[0]) == activeHigh, p.at(q[1]));
+            return e;
           }};
 }
 
 std::vector<TCombCase> CombinationalCases() {
-  auto nand = [](bool a, bool b) { return !(a && b); };
-  auto nor = [](bool a, bool b) { return !(a || b); };
   return {
-      Quad("7400", nand),
-      Quad("7403", nand, OpenCollector),
-      Quad("7408", [](bool a, bool b) { return a && b; }),
-      Quad("7432", [](bool a, bool b) { return a || b; }),
-      Quad("7486", [](bool a, bool b) { return a != b; }),
-      {"7402",
-       {2, 3, 5, 6, 8, 9, 11, 12},
-       [nor](const TLevels &p) {
-         return TExpected{{1, Totem(nor(p.at(2), p.at(3)))},
-                          {4, Totem(nor(p.at(5), p.at(6)))},
-                          {10, Totem(nor(p.at(8), p.at(9)))},
-                          {13, Totem(nor(p.at(11), p.at(12)))}};
-       }},
-      {"7404",
-       {1, 3, 5, 9, 11, 13},
+      Gates("7400", kQuad00, kNand),
+      Gates("7401", kQuad01, kNand, OpenCollector),
+      Gates("7402", kQuad01, kNor),
+      Gates("7403", kQuad00, kNand, OpenCollector),
+      Gates("7404", kHex04, kInvert),
+      Gates("7405", kHex04, kInvert, OpenCollector),
+      Gates("7406", kHex04, kInvert, OpenCollector),
+      Gates("7407", kHex04, kBuffer, OpenCollector),
+      Gates("7408", kQuad00, kAnd),
+      Gates("7409", kQuad00, kAnd, OpenCollector),
+      Gates("7410", kTriple10, kNand),
+      Gates("7411", kTriple10, kAnd),
+      Gates("7412", kTriple10, kNand, OpenCollector),
+      Gates("7413", kDual20, kNand),
+      Gates("7414", kHex04, kInvert),
+      Gates("7420", kDual20, kNand),
+      Gates("7421", kDual20, kAnd),
+      Gates("7427", kTriple10, kNor),
+      Gates("7430", kSingle30, kNand),
+      Gates("7432", kQuad00, kOr),
+      Gates("7437", kQuad00, kNand),
+      Gates("7438", kQuad00, kNand, OpenCollector),
+      Gates("7486", kQuad00, kXor),
+      Gates("74132", kQuad00, kNand),
+      Gates("74266", kQuad266, kXnor, OpenCollector),
+      Buffer3State("74125", false),
+      Buffer3State("74126", true),
+      {"7442",
+       {15, 14, 13, 12},
        [](const TLevels &p) {
-         return TExpected{{2, Totem(!p.at(1))}, {4, Totem(!p.at(3))},   {6, Totem(!p.at(5))},
-                          {8, Totem(!p.at(9))}, {10, Totem(!p.at(11))}, {12, Totem(!p.at(13))}};
+         const int outputPin[10] = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11};
+         TExpected e;
+         for (int y = 0; y < 10; ++y) e[outputPin[y]] = Totem(Value(p, {15, 14, 13, 12}) != y);
+         return e;
        }},
-      {"7410",
-       {1, 2, 13, 3, 4, 5, 9, 10, 11},
-       [](const TLevels &p) {
-         return TExpected{{12, Totem(!(p.at(1) && p.at(2) && p.at(13)))},
-                          {6, Totem(!(p.at(3) && p.at(4) && p.at(5)))},
-                          {8, Totem(!(p.at(9) && p.at(10) && p.at(11)))}};
-       }},
+      SevenSegment("7447", true),
+      SevenSegment("7448", false),
       {"74138",
        {1, 2, 3, 4, 5, 6},
        [](const TLevels &p) {
@@ -95,6 +215,19 @@ std::vector<TCombCase> CombinationalCases() {
          for (int y = 0; y < 8; ++y) e[outputPin[y]] = Totem(!(enabled && selected == y));
          return e;
        }},
+      {"74139",
+       {1, 2, 3, 15, 14, 13},
+       [](const TLevels &p) {
+         const int out1[4] = {4, 5, 6, 7}, out2[4] = {12, 11, 10, 9};
+         TExpected e;
+         for (int y = 0; y < 4; ++y) {
+           e[out1[y]] = Totem(!(!p.at(1) && Value(p, {2, 3}) == y));
+           e[out2[y]] = Totem(!(!p.at(15) && Value(p, {14, 13}) == y));
+         }
+         return e;
+       }},
+      DualDecoder155("74155", Totem),
+      DualDecoder155("74156", OpenCollector),
       {"74151",
        {4, 3, 2, 1, 15, 14, 13, 12, 11, 10, 9, 7},
        [](const TLevels &p) {
@@ -110,6 +243,45 @@ std::vector<TCombCase> CombinationalCases() {
          const int data1[4] = {6, 5, 4, 3}, data2[4] = {10, 11, 12, 13};
          return TExpected{{7, Totem(!p.at(1) && p.at(data1[selected]))},
                           {9, Totem(!p.at(15) && p.at(data2[selected]))}};
+       }},
+      Mux157("74157", false),
+      Mux157("74158", true),
+      Adder("7483", {9, 11, 8, 7, 3, 4, 1, 16, 13, 10, 6, 2, 15, 14}),
+      Adder("74283", {5, 6, 3, 2, 14, 15, 12, 11, 7, 4, 1, 13, 10, 9}),
+      {"7485",
+       {10, 12, 13, 15, 9, 11, 14, 1, 4, 3, 2},
+       [](const TLevels &p) {
+         const int a = Value(p, {10, 12, 13, 15}), b = Value(p, {9, 11, 14, 1});
+         const bool gtIn = p.at(4), eqIn = p.at(3), ltIn = p.at(2);
+         bool gt = a > b, lt = a < b, eq = false;
+         if (a == b) {  // the cascade inputs decide, as the function table lists them
+           eq = eqIn;
+           gt = !eqIn && !ltIn;
+           lt = !eqIn && !gtIn;
+         }
+         return TExpected{{5, Totem(gt)}, {6, Totem(eq)}, {7, Totem(lt)}};
+       }},
+      {"74180",
+       {8, 9, 10, 11, 12, 13, 1, 2, 3, 4},
+       [](const TLevels &p) {
+         const bool odd = __builtin_popcount(Value(p, {8, 9, 10, 11, 12, 13, 1, 2})) % 2;
+         const bool evenIn = p.at(3), oddIn = p.at(4);
+         // Even count: the outputs copy the even/odd inputs; odd count: they swap them.
+         // Both inputs high give both outputs low, both low give both high.
+         bool sumEven, sumOdd;
+         if (evenIn == oddIn) {
+           sumEven = sumOdd = !evenIn;
+         } else {
+           sumEven = odd ? oddIn : evenIn;
+           sumOdd = !sumEven;
+         }
+         return TExpected{{5, Totem(sumEven)}, {6, Totem(sumOdd)}};
+       }},
+      {"74280",
+       {8, 9, 10, 11, 12, 13, 1, 2, 4},
+       [](const TLevels &p) {
+         const bool odd = __builtin_popcount(Value(p, {8, 9, 10, 11, 12, 13, 1, 2, 4})) % 2;
+         return TExpected{{5, Totem(!odd)}, {6, Totem(odd)}};
        }},
   };
 }
@@ -258,6 +430,507 @@ TEST(Counter74161, CountsLoadsHoldsAndClears) {
   RunSequence("74161", steps);
 }
 
+// ---- J-K flip-flops: one entry per flip-flop, stepped through the J-K function table.
+
+struct TJKPins {
+  std::string chip;
+  int clk, j, k, pr, clr, q, qn;  // pr 0: the flip-flop has no preset
+  bool rising;                    // else it acts on the falling edge
+  bool kActiveLow;                // the 74109's K-bar input
+};
+
+void PrintTo(const TJKPins &p, std::ostream *out) {
+  *out << p.chip << " Q on pin " << p.q;
+}
+
+class JKFlipFlop : public testing::TestWithParam<TJKPins> {};
+
+TEST_P(JKFlipFlop, FollowsItsFunctionTableOnItsClockEdgeWithAsynchronousInputs) {
+  const TJKPins f = GetParam();
+  const bool idle = !f.rising, active = f.rising;  // the clock's level before and after an edge
+  auto q = [&](bool qv, bool qnv) { return TLevels{{f.q, qv}, {f.qn, qnv}}; };
+  auto jk = [&](bool j, bool k) { return TLevels{{f.j, j}, {f.k, f.kActiveLow ? !k : k}}; };
+  auto with = [](TLevels a, const TLevels &b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  std::vector<TStep> steps = {
+      {with({{f.clr, 1}, {f.clk, idle}}, jk(1, 0)), q(0, 1)},  // power-up: 0
+      {{{f.clk, active}}, q(1, 0)},                            // J: set
+      {with({{f.clk, idle}}, jk(0, 0)), q(1, 0)},              // the other edge: nothing
+      {{{f.clk, active}}, q(1, 0)},                            // J = K = 0 holds
+      {jk(0, 1), q(1, 0)},                                     // inputs alone: nothing
+      {{{f.clk, idle}}, q(1, 0)},
+      {{{f.clk, active}}, q(0, 1)},  // K: reset
+      {with({{f.clk, idle}}, jk(1, 1)), q(0, 1)},
+      {{{f.clk, active}}, q(1, 0)},  // J = K = 1 toggles
+      {{{f.clk, idle}}, q(1, 0)},
+      {{{f.clk, active}}, q(0, 1)},
+      {{{f.clk, idle}}, q(0, 1)},
+      {{{f.clk, active}}, q(1, 0)},
+      {{{f.clr, 0}}, q(0, 1)},                     // clear at once
+      {with({{f.clk, idle}}, jk(1, 0)), q(0, 1)},  //
+      {{{f.clk, active}}, q(0, 1)},                // clear beats the edge
+      {{{f.clr, 1}, {f.clk, idle}}, q(0, 1)},      //
+  };
+  if (f.pr) {
+    steps.front().inputs[f.pr] = 1;
+    steps.push_back({{{f.pr, 0}}, q(1, 0)});   // preset at once
+    steps.push_back({{{f.clr, 0}}, q(1, 1)});  // both: Q = QN = 1
+    steps.push_back({{{f.pr, 1}}, q(0, 1)});
+  }
+  RunSequence(f.chip, steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, JKFlipFlop,
+                         testing::Values(TJKPins{"7473", 1, 14, 3, 0, 2, 12, 13, false, false},
+                                         TJKPins{"7473", 5, 7, 10, 0, 6, 9, 8, false, false},
+                                         TJKPins{"7476", 1, 4, 16, 2, 3, 15, 14, false, false},
+                                         TJKPins{"7476", 6, 9, 12, 7, 8, 11, 10, false, false},
+                                         TJKPins{"74107", 12, 1, 4, 0, 13, 3, 2, false, false},
+                                         TJKPins{"74107", 9, 8, 11, 0, 10, 5, 6, false, false},
+                                         TJKPins{"74109", 4, 2, 3, 5, 1, 6, 7, true, true},
+                                         TJKPins{"74109", 12, 14, 13, 11, 15, 10, 9, true, true},
+                                         TJKPins{"74112", 1, 3, 2, 4, 15, 5, 6, false, false},
+                                         TJKPins{"74112", 13, 11, 12, 10, 14, 9, 7, false, false}),
+                         [](const testing::TestParamInfo<TJKPins> &param) {
+                           return "chip" + param.param.chip + "Q" + std::to_string(param.param.q);
+                         });
+
+// ---- Counters: after a setup, each edge of one clock steps the outputs through a count.
+
+struct TCountCase {
+  std::string name;
+  std::string chip;
+  std::vector<TLevels> setup;  // applied in turn before the count
+  int clock;
+  bool rising;
+  std::vector<int> outputs;  // the first pin is bit 0 of a value
+  std::vector<int> values;   // before the first edge, then after each edge
+};
+
+void PrintTo(const TCountCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+std::vector<int> Range(int from, int to) {  // from..to, either way
+  std::vector<int> v;
+  for (int i = from;; i += from < to ? 1 : -1) {
+    v.push_back(i);
+    if (i == to) return v;
+  }
+}
+
+std::vector<int> Then(std::vector<int> a, std::initializer_list<int> b) {
+  a.insert(a.end(), b);
+  return a;
+}
+
+class Counter : public testing::TestWithParam<TCountCase> {};
+
+TEST_P(Counter, StepsThroughItsCountOnItsClockEdge) {
+  const TCountCase &c = GetParam();
+  auto outputs = [&](int value) {
+    TLevels levels;
+    for (size_t i = 0; i < c.outputs.size(); ++i) levels[c.outputs[i]] = (value >> i) & 1;
+    return levels;
+  };
+  std::vector<TStep> steps;
+  for (const TLevels &levels : c.setup) steps.push_back({levels, {}});
+  steps.push_back({{{c.clock, !c.rising}}, outputs(c.values[0])});
+  for (size_t i = 1; i < c.values.size(); ++i) {
+    steps.push_back({{{c.clock, c.rising}}, outputs(c.values[i])});
+    steps.push_back({{{c.clock, !c.rising}}, outputs(c.values[i])});  // the other edge: nothing
+  }
+  RunSequence(c.chip, steps);
+}
+
+constexpr int kMax = 16;  // a value's bit 4: the carry or max/min output
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, Counter,
+    testing::Values(
+        // 7490: R0 pins 2, 3; R9 pins 6, 7; CKA 14 -> QA 12; CKB 1 -> QB 9, QC 8, QD 11.
+        TCountCase{"c7490ByFive",
+                   "7490",
+                   {{{2, 1}, {3, 1}, {6, 0}, {7, 0}, {14, 1}}, {{2, 0}}},
+                   1,
+                   false,
+                   {9, 8, 11},
+                   Then(Range(0, 4), {0, 1})},
+        TCountCase{"c7490ByTwo",
+                   "7490",
+                   {{{2, 1}, {3, 1}, {6, 0}, {7, 0}, {1, 1}}, {{2, 0}}},
+                   14,
+                   false,
+                   {12},
+                   {0, 1, 0, 1}},
+        // 7492: R0 pins 6, 7; CKB 1 -> QB 11, QC 9, QD 8.
+        TCountCase{"c7492BySix",
+                   "7492",
+                   {{{6, 1}, {7, 1}, {14, 1}}, {{6, 0}}},
+                   1,
+                   false,
+                   {11, 9, 8},
+                   {0, 1, 2, 4, 5, 6, 0, 1}},
+        TCountCase{"c74393First",
+                   "74393",
+                   {{{2, 1}}, {{2, 0}}},
+                   1,
+                   false,
+                   {3, 4, 5, 6},
+                   Then(Range(0, 15), {0, 1})},
+        TCountCase{"c74393Second",
+                   "74393",
+                   {{{12, 1}}, {{12, 0}}},
+                   13,
+                   false,
+                   {11, 10, 9, 8},
+                   Then(Range(0, 15), {0, 1})},
+        TCountCase{"c74390FirstByFive",
+                   "74390",
+                   {{{2, 1}}, {{2, 0}}},
+                   4,
+                   false,
+                   {5, 6, 7},
+                   Then(Range(0, 4), {0})},
+        TCountCase{"c74390FirstByTwo", "74390", {{{2, 1}}, {{2, 0}}}, 1, false, {3}, {0, 1, 0}},
+        TCountCase{"c74390SecondByFive",
+                   "74390",
+                   {{{14, 1}}, {{14, 0}}},
+                   12,
+                   false,
+                   {11, 10, 9},
+                   Then(Range(0, 4), {0})},
+        TCountCase{
+            "c74390SecondByTwo", "74390", {{{14, 1}}, {{14, 0}}}, 15, false, {13}, {0, 1, 0}},
+        // 7416x: CLR 1, CLK 2, ENP 7, LOAD 9, ENT 10; QA..QD 14..11, RCO 15.
+        TCountCase{"c74160",
+                   "74160",
+                   {{{1, 0}, {9, 1}, {7, 1}, {10, 1}}, {{1, 1}}},
+                   2,
+                   true,
+                   {14, 13, 12, 11, 15},
+                   Then(Range(0, 8), {9 + kMax, 0, 1})},
+        TCountCase{"c74162",
+                   "74162",
+                   {{{1, 0}, {9, 1}, {7, 1}, {10, 1}, {2, 1}}, {{2, 0}}, {{1, 1}}},
+                   2,
+                   true,
+                   {14, 13, 12, 11, 15},
+                   Then(Range(0, 8), {9 + kMax, 0, 1})},
+        TCountCase{"c74163",
+                   "74163",
+                   {{{1, 0}, {9, 1}, {7, 1}, {10, 1}, {2, 1}}, {{2, 0}}, {{1, 1}}},
+                   2,
+                   true,
+                   {14, 13, 12, 11, 15},
+                   Then(Range(0, 14), {15 + kMax, 0, 1})},
+        // 74190/74191: CLK 14, CTEN 4, DU 5, LOAD 11, data 15 1 10 9; QA..QD 3 2 6 7, MAXMIN 12.
+        TCountCase{"c74190Up",
+                   "74190",
+                   {{{11, 0}, {15, 0}, {1, 0}, {10, 0}, {9, 0}, {4, 0}, {5, 0}}, {{11, 1}}},
+                   14,
+                   true,
+                   {3, 2, 6, 7, 12},
+                   Then(Range(0, 8), {9 + kMax, 0, 1})},
+        TCountCase{"c74190Down",
+                   "74190",
+                   {{{11, 0}, {15, 0}, {1, 0}, {10, 0}, {9, 0}, {4, 0}, {5, 1}}, {{11, 1}}},
+                   14,
+                   true,
+                   {3, 2, 6, 7, 12},
+                   Then({kMax}, {9, 8, 7, 6, 5, 4, 3, 2, 1, kMax, 9})},
+        TCountCase{"c74191Up",
+                   "74191",
+                   {{{11, 0}, {15, 0}, {1, 0}, {10, 0}, {9, 0}, {4, 0}, {5, 0}}, {{11, 1}}},
+                   14,
+                   true,
+                   {3, 2, 6, 7, 12},
+                   Then(Range(0, 14), {15 + kMax, 0})},
+        TCountCase{"c74191Down",
+                   "74191",
+                   {{{11, 0}, {15, 0}, {1, 0}, {10, 0}, {9, 0}, {4, 0}, {5, 1}}, {{11, 1}}},
+                   14,
+                   true,
+                   {3, 2, 6, 7, 12},
+                   Then({kMax}, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, kMax})},
+        // 74192/74193: UP 5, DOWN 4, LOAD 11, CLR 14; QA..QD 3 2 6 7.
+        TCountCase{"c74192Up",
+                   "74192",
+                   {{{14, 1}, {11, 1}, {5, 1}, {4, 1}}, {{14, 0}}},
+                   5,
+                   true,
+                   {3, 2, 6, 7},
+                   Then(Range(0, 9), {0, 1})},
+        TCountCase{"c74192Down",
+                   "74192",
+                   {{{14, 1}, {11, 1}, {5, 1}, {4, 1}}, {{14, 0}}},
+                   4,
+                   true,
+                   {3, 2, 6, 7},
+                   Then({0}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9})},
+        TCountCase{"c74193Up",
+                   "74193",
+                   {{{14, 1}, {11, 1}, {5, 1}, {4, 1}}, {{14, 0}}},
+                   5,
+                   true,
+                   {3, 2, 6, 7},
+                   Then(Range(0, 15), {0, 1})},
+        TCountCase{"c74193Down",
+                   "74193",
+                   {{{14, 1}, {11, 1}, {5, 1}, {4, 1}}, {{14, 0}}},
+                   4,
+                   true,
+                   {3, 2, 6, 7},
+                   Then({0}, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15})}),
+    [](const testing::TestParamInfo<TCountCase> &param) { return param.param.name; });
+
+// ---- Other sequential behaviour, chip by chip: steps written from the data sheets' function
+// tables.
+
+struct TSequenceCase {
+  std::string name;
+  std::string chip;
+  std::vector<TStep> steps;
+};
+
+void PrintTo(const TSequenceCase &c, std::ostream *out) {
+  *out << c.name;
+}
+
+class Sequence : public testing::TestWithParam<TSequenceCase> {};
+
+TEST_P(Sequence, FollowsTheFunctionTable) {
+  RunSequence(GetParam().chip, GetParam().steps);
+}
+
+// Pins from the first bit of a value on.
+TLevels Bits(std::initializer_list<int> pins, int value) {
+  TLevels levels;
+  int bit = 0;
+  for (int pin : pins) levels[pin] = (value >> bit++) & 1;
+  return levels;
+}
+
+TLevels Merge(TLevels a, const TLevels &b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+std::vector<TSequenceCase> SequenceCases() {
+  // 7475: enables 13 (latches 1, 2) and 4 (3, 4); D 2 3 6 7; Q 16 15 10 9; QN 1 14 11 8.
+  const auto d75 = [](int v) { return Bits({2, 3, 6, 7}, v); };
+  const auto q75 = [](int v) { return Merge(Bits({16, 15, 10, 9}, v), Bits({1, 14, 11, 8}, ~v)); };
+  // 7416x loads: data 3 4 5 6, outputs 14 13 12 11.
+  const auto d16x = [](int v) { return Bits({3, 4, 5, 6}, v); };
+  const auto q16x = [](int v) { return Bits({14, 13, 12, 11}, v); };
+  // 74192/74193: data 15 1 10 9, outputs 3 2 6 7, CO 12, BO 13.
+  const auto d19x = [](int v) { return Bits({15, 1, 10, 9}, v); };
+  const auto q19x = [](int v) { return Bits({3, 2, 6, 7}, v); };
+  // 7495: data 2..5, outputs 13 12 11 10.
+  const auto q95 = [](int v) { return Bits({13, 12, 11, 10}, v); };
+  // 74164: outputs QA..QH.
+  const auto q164 = [](int v) { return Bits({3, 4, 5, 6, 10, 11, 12, 13}, v); };
+  // 74165: data A..H on 11 12 13 14 3 4 5 6; 74166 on 2 3 4 5 10 11 12 14.
+  const auto d165 = [](int v) { return Bits({11, 12, 13, 14, 3, 4, 5, 6}, v); };
+  const auto q165 = [](bool h) { return TLevels{{9, h}, {7, !h}}; };
+  const auto d166 = [](int v) { return Bits({2, 3, 4, 5, 10, 11, 12, 14}, v); };
+  // 74194: data 3..6, outputs 15 14 13 12, S0 9, S1 10.
+  const auto d194 = [](int v) { return Bits({3, 4, 5, 6}, v); };
+  const auto q194 = [](int v) { return Bits({15, 14, 13, 12}, v); };
+  const auto mode194 = [](int s1, int s0) { return TLevels{{10, s1}, {9, s0}}; };
+  // 74195: data 4..7, outputs 15 14 13 12 and QDN 11.
+  const auto q195 = [](int v) { return Merge(Bits({15, 14, 13, 12}, v), {{11, !((v >> 3) & 1)}}); };
+
+  return {
+      {"c7475LatchesWhileEnabled",
+       "7475",
+       {
+           {Merge({{13, 1}, {4, 0}}, d75(0b0011)), q75(0b0011)},  // 1, 2 follow
+           {d75(0b1100), q75(0b0000)},                            // 3, 4 held at 0
+           {{{4, 1}}, q75(0b1100)},
+           {{{13, 0}, {4, 0}}, q75(0b1100)},
+           {d75(0b0101), q75(0b1100)},  // both closed: nothing moves
+           {{{4, 1}}, q75(0b0100)},
+       }},
+      {"c74279SetResetAndBoth",
+       "74279",
+       {
+           {{{1, 0}, {2, 1}, {3, 1}, {5, 0}, {6, 1}, {10, 0}, {11, 1}, {12, 1}, {14, 0}, {15, 1}},
+            {{4, 0}, {7, 0}, {9, 0}, {13, 0}}},
+           {{{1, 1}, {5, 1}, {10, 1}, {14, 1}, {2, 0}, {6, 0}, {12, 0}, {15, 0}},
+            {{4, 1}, {7, 1}, {9, 1}, {13, 1}}},                                      // set
+           {{{2, 1}, {6, 1}, {12, 1}, {15, 1}}, {{4, 1}, {7, 1}, {9, 1}, {13, 1}}},  // held
+           {{{1, 0}, {3, 0}}, {{4, 1}}},  // S low wins over R
+           {{{3, 1}}, {{4, 0}}},          // R alone resets
+           {{{14, 0}}, {{13, 0}, {9, 1}}},
+       }},
+      {"c7490SetsNineOverReset",
+       "7490",
+       {
+           {{{2, 1}, {3, 1}, {6, 0}, {7, 0}}, {{12, 0}, {9, 0}, {8, 0}, {11, 0}}},
+           {{{6, 1}, {7, 1}}, {{12, 1}, {9, 0}, {8, 0}, {11, 1}}},  // R9 wins
+           {{{6, 0}}, {{12, 0}, {11, 0}}},                          // one R9 pin is not enough
+           {{{2, 0}, {7, 0}, {1, 1}}, {}},
+           {{{1, 0}}, {{9, 1}}},
+           {{{2, 1}, {6, 1}, {7, 1}}, {{12, 1}, {9, 0}, {8, 0}, {11, 1}}},
+       }},
+      {"c74160LoadsAndClearsAtOnce",
+       "74160",
+       {
+           {Merge({{1, 1}, {2, 0}, {9, 0}, {7, 0}, {10, 0}}, d16x(7)), q16x(0)},
+           {{{2, 1}}, q16x(7)},  // load on the rise
+           {{{2, 0}, {9, 1}, {7, 1}, {10, 1}}, q16x(7)},
+           {{{2, 1}}, q16x(8)},
+           {{{2, 0}, {7, 0}}, q16x(8)},
+           {{{2, 1}}, q16x(8)},  // ENP low holds
+           {{{1, 0}}, q16x(0)},  // clear without a clock
+       }},
+      {"c74162ClearsOnTheClock",
+       "74162",
+       {
+           {Merge({{1, 1}, {2, 0}, {9, 0}, {7, 1}, {10, 1}}, d16x(5)), q16x(0)},
+           {{{2, 1}}, q16x(5)},
+           {{{2, 0}, {1, 0}}, q16x(5)},  // CLR low alone: nothing yet
+           {{{2, 1}}, q16x(0)},          // clears on the rise, before the load
+           {{{2, 0}, {1, 1}, {9, 1}}, q16x(0)},
+           {{{2, 1}}, q16x(1)},
+       }},
+      {"c74163ClearsOnTheClock",
+       "74163",
+       {
+           {Merge({{1, 1}, {2, 0}, {9, 0}, {7, 1}, {10, 1}}, d16x(12)), q16x(0)},
+           {{{2, 1}}, q16x(12)},
+           {{{2, 0}, {9, 1}, {1, 0}}, Merge(q16x(12), {{15, 0}})},
+           {{{2, 1}}, q16x(0)},
+           {{{2, 0}, {1, 1}, {7, 1}, {10, 0}}, q16x(0)},
+           {{{2, 1}}, q16x(0)},  // ENT low holds
+       }},
+      {"c74190LoadsAtOnceAndRipples",
+       "74190",
+       {
+           // LOAD 11 low loads 9 at once; counting up, MAXMIN 12 high, RCO 13 low while CLK is.
+           {Merge({{11, 0}, {4, 0}, {5, 0}, {14, 1}}, d19x(9)), Merge(q19x(9), {{12, 1}, {13, 1}})},
+           {{{11, 1}, {14, 0}}, {{12, 1}, {13, 0}}},
+           {{{4, 1}}, {{13, 1}}},  // CTEN high: no ripple clock
+           {{{14, 1}}, q19x(9)},   // nor a count
+           {{{4, 0}, {14, 0}}, {}},
+           {{{14, 1}}, Merge(q19x(0), {{12, 0}, {13, 1}})},
+       }},
+      {"c74192LoadsClearsAndCarries",
+       "74192",
+       {
+           {Merge({{14, 0}, {11, 0}, {5, 1}, {4, 1}}, d19x(8)), Merge(q19x(8), {{12, 1}, {13, 1}})},
+           {{{11, 1}, {5, 0}}, q19x(8)},
+           {{{5, 1}}, Merge(q19x(9), {{12, 1}})},
+           {{{5, 0}}, {{12, 0}}},  // CO low while UP is low at 9
+           {{{5, 1}}, Merge(q19x(0), {{12, 1}})},
+           {{{4, 0}}, {{13, 0}}},                  // BO low while DOWN is low at 0
+           {{{4, 1}, {11, 0}, {14, 1}}, q19x(0)},  // CLR wins over LOAD
+           {{{14, 0}}, q19x(8)},
+       }},
+      {"c74193LoadsAndBorrows",
+       "74193",
+       {
+           {Merge({{14, 0}, {11, 0}, {5, 1}, {4, 1}}, d19x(1)), q19x(1)},
+           {{{11, 1}, {4, 0}}, Merge(q19x(1), {{13, 1}})},
+           {{{4, 1}}, q19x(0)},
+           {{{4, 0}}, {{13, 0}}},
+           {{{4, 1}}, Merge(q19x(15), {{13, 1}, {12, 1}})},
+           {{{5, 0}}, {{12, 0}}},
+       }},
+      {"c7495ShiftsRightAndLoads",
+       "7495",
+       {
+           // MODE 6, CLK1 9 shifts (SER 1), CLK2 8 loads; both act on the fall.
+           {Merge({{6, 1}, {9, 1}, {8, 1}}, Bits({2, 3, 4, 5}, 0b1010)), q95(0)},
+           {{{8, 0}}, q95(0b1010)},
+           {{{8, 1}, {6, 0}, {1, 1}}, q95(0b1010)},
+           {{{9, 0}}, q95(0b0101)},  // SER into QA, QA into QB ...
+           {{{9, 1}, {1, 0}}, q95(0b0101)},
+           {{{9, 0}}, q95(0b1010)},
+           {{{9, 1}}, q95(0b1010)},
+           {{{8, 0}}, q95(0b1010)},  // CLK2 does nothing while MODE is low
+       }},
+      {"c74164ShiftsAAndBIn",
+       "74164",
+       {
+           {{{9, 0}, {8, 0}, {1, 1}, {2, 1}}, q164(0)},
+           {{{9, 1}}, q164(0)},
+           {{{8, 1}}, q164(0b1)},
+           {{{8, 0}, {2, 0}}, q164(0b1)},
+           {{{8, 1}}, q164(0b10)},  // A & B = 0 enters
+           {{{8, 0}, {2, 1}}, q164(0b10)},
+           {{{8, 1}}, q164(0b101)},
+           {{{9, 0}}, q164(0)},
+       }},
+      {"c74165LoadsAndShiftsOut",
+       "74165",
+       {
+           {Merge({{1, 0}, {2, 0}, {15, 0}, {10, 0}}, d165(0b10000001)), q165(1)},
+           {{{1, 1}}, q165(1)},
+           {{{2, 1}}, q165(0)},  // G into H
+           {{{2, 0}, {15, 1}}, q165(0)},
+           {{{2, 1}}, q165(0)},  // inhibited (the ORed clock stays high)
+           {{{2, 0}}, q165(0)},
+           {{{15, 0}}, q165(0)},  // CLKINH falling with CLK low: no edge
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(0)},
+           {{{2, 0}}, q165(0)},
+           {{{2, 1}}, q165(1)},  // A has reached H
+       }},
+      {"c74166LoadsOnTheClockAndClears",
+       "74166",
+       {
+           {Merge({{9, 1}, {15, 0}, {7, 0}, {6, 0}, {1, 1}}, d166(0b01000000)), {{13, 0}}},
+           {{{7, 1}}, {{13, 0}}},  // loaded on the rise
+           {{{7, 0}, {15, 1}}, {{13, 0}}},
+           {{{7, 1}}, {{13, 1}}},  // G shifted into H
+           {{{9, 0}}, {{13, 0}}},  // clear at once
+       }},
+      {"c74194Modes",
+       "74194",
+       {
+           {Merge(Merge({{1, 0}, {11, 0}, {2, 1}, {7, 0}}, mode194(1, 1)), d194(0b0110)), q194(0)},
+           {{{1, 1}}, q194(0)},
+           {{{11, 1}}, q194(0b0110)},  // load
+           {Merge({{11, 0}}, mode194(0, 1)), q194(0b0110)},
+           {{{11, 1}}, q194(0b1101)},  // right: SR into QA
+           {Merge({{11, 0}}, mode194(1, 0)), q194(0b1101)},
+           {{{11, 1}}, q194(0b0110)},  // left: SL into QD
+           {Merge({{11, 0}}, mode194(0, 0)), q194(0b0110)},
+           {{{11, 1}}, q194(0b0110)},  // hold
+           {{{1, 0}}, q194(0)},
+       }},
+      {"c74195LoadsAndShiftsWithJK",
+       "74195",
+       {
+           {Merge({{1, 1}, {10, 0}, {9, 0}, {2, 1}, {3, 0}}, Bits({4, 5, 6, 7}, 0b1001)), q195(0)},
+           {{{10, 1}}, q195(0b1001)},
+           {{{10, 0}, {9, 1}}, q195(0b1001)},
+           {{{10, 1}}, q195(0b0010)},  // J = 1, KN = 0 toggles QA
+           {{{10, 0}, {3, 1}}, q195(0b0010)},
+           {{{10, 1}}, q195(0b0101)},  // J = KN = 1 sets
+           {{{10, 0}, {2, 0}, {3, 0}}, q195(0b0101)},
+           {{{10, 1}}, q195(0b1010)},  // J = KN = 0 clears
+           {{{1, 0}}, q195(0)},
+       }},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, Sequence, testing::ValuesIn(SequenceCases()),
+                         [](const testing::TestParamInfo<TSequenceCase> &param) {
+                           return param.param.name;
+                         });
+
 // ---- The description parser.
 
 struct TParseErrorCase {
@@ -302,6 +975,11 @@ INSTANTIATE_TEST_SUITE_P(
         TParseErrorCase{
             std::string(kHead) + "input 1 A\noutput 2 Y = " + std::string(40, '!') + "A\n",
             "nested too deeply"},
+        TParseErrorCase{std::string(kHead) + "input 1 A\ntristate 2 Y = A\n",
+                        "line 6: expected \"when\""},
+        TParseErrorCase{std::string(kHead) + "input 1 A\ntristate 2 Y = A when\n",
+                        "expected a signal"},
+        TParseErrorCase{std::string(kHead) + "state when\n", "name \"when\" used twice"},
         TParseErrorCase{std::string(kHead) + "flipflop 1\n",
                         "line 5: unknown keyword \"flipflop\""}));
 

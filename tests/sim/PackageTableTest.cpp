@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TBenchCase{{"--chip", "7400", "--tester-name", "nobody"},
                                "no entry for the tester \"nobody\""},
                     TBenchCase{{"--chip", "7400", "--stuck", "15=1"}, "chip 7400 has 14 pins"},
-                    TBenchCase{{"--chip", "4000"}, "no chip description"}));
+                    TBenchCase{{"--chip", "4000"}, "no chip \"4000\" in the library"}));
 
 }  // namespace
 }  // namespace vantorel::sim

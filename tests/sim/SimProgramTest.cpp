@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -136,6 +137,39 @@ TEST(SimProgram, OlderModelAnswersTheOlderGreeting) {
   EXPECT_EQ(port.Ask(std::string("\x02\x02\x02\x01", 4), 5), "tolk5");
   EXPECT_EQ(sim.Stop(SIGINT), 0);
   EXPECT_FALSE(Exists(path));
+}
+
+// Every line the program printed until it closed its output (or a bounded wait ran out).
+std::vector<std::string> Lines(TChildProcess &process) {
+  std::vector<std::string> lines;
+  for (std::string line; !(line = process.FirstLine(std::chrono::seconds(10))).empty();)
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(SimProgram, ListsTheLibraryWithEquivalentsAndTitlesInNaturalOrder) {
+  TChildProcess sim(Sim({"--list"}));
+  const std::vector<std::string> lines = Lines(sim);
+  EXPECT_EQ(sim.Stop(0), 0) << sim.Stderr();
+  ASSERT_GE(lines.size(), 60u);
+  EXPECT_EQ(lines.front(), "7400 (К155ЛА3, К555ЛА3, КР1533ЛА3): Quad 2-input NAND gate");
+  auto at = [&](const std::string &start) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string &l) { return l.rfind(start, 0) == 0; });
+  };
+  EXPECT_NE(at("7493 (К155ИЕ5"), lines.end());
+  EXPECT_NE(at("74125: Quad bus buffer"), lines.end());  // no equivalents: no brackets
+  EXPECT_LT(at("7493 "), at("74138 "));
+}
+
+TEST(SimProgram, ListNamesAFileItCannotReadAndListsTheOthers) {
+  const std::string dir = vantorel::test::MakeTempDir("chips");
+  std::ofstream(dir + "7400.chip") << "chip 7400\ntitle Gate\npins 2\nvcc 1\ngnd 2\n";
+  std::ofstream(dir + "bad.chip") << "chip bad\npins 99\n";
+  TChildProcess sim(Sim({"--list", "--chips-dir", dir}));
+  EXPECT_EQ(Lines(sim), std::vector<std::string>{"7400: Gate"});
+  EXPECT_EQ(sim.Stop(0), 1);
+  EXPECT_NE(sim.Stderr().find("bad.chip"), std::string::npos) << sim.Stderr();
 }
 
 TEST(SimProgram, RefusesToStartWithoutItsPackage) {
