@@ -4,12 +4,15 @@
 #
 # tester_start ARGS...  makes a private port directory and exports it as VANTOREL_PORT_DIR, so
 #                       programs started afterwards find this tester and no one else's; starts
-#                       vantorel-tester-sim with the shipped package table and chips and ARGS;
+#                       $tester_program (default vantorel-tester-sim; vantorel-uno-sim is the
+#                       Arduino Uno tester in simulated silicon) with the shipped package table
+#                       and chips and ARGS;
 #                       waits until it prints its port and sets tester_port. On failure it says
 #                       why and returns 1.
 # tester_stop           stops the tester and removes its port directory; safe to call at any
 #                       time, so callers put it in their EXIT trap before tester_start.
 
+tester_program=${tester_program:-sim/vantorel-tester-sim}
 tester_pid=
 tester_port=
 tester_port_dir=
@@ -20,7 +23,11 @@ tester_start() {
   tester_port_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-ports.XXXXXX") || return 1
   export VANTOREL_PORT_DIR=$tester_port_dir
   tester_announce=$tester_port_dir.announce
-  "$build/sim/vantorel-tester-sim" --tipdevice "$root/data/tipdevice.ini" \
+  if [ ! -x "$build/$tester_program" ]; then
+    echo "scripts/$(basename "$0"): $build/$tester_program was not built" >&2
+    return 1
+  fi
+  "$build/$tester_program" --tipdevice "$root/data/tipdevice.ini" \
     --chips-dir "$root/data/chips" --port-dir "$tester_port_dir" "$@" >"$tester_announce" &
   tester_pid=$!
   # The tester prints its port once it answers.
@@ -45,7 +52,8 @@ tester_stop() {
   if [ -n "$tester_pid" ]; then
     kill "$tester_pid" 2>/dev/null || true
     wait "$tester_pid" 2>/dev/null || true
-    tester_pid=
+    tester_program=${tester_program:-sim/vantorel-tester-sim}
+tester_pid=
   fi
   if [ -n "$tester_announce" ]; then
     rm -f "$tester_announce"
