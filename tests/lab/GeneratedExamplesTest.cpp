@@ -93,7 +93,8 @@ TEST_P(GeneratedExample, PassesTheVirtualChipAndFailsItWithAnOutputStuck) {
       << run.Output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, GeneratedExample, testing::ValuesIn(LibraryChipNames()));
+INSTANTIATE_TEST_SUITE_P(Library, GeneratedExample, testing::ValuesIn(LibraryChipNames()),
+                         [](const auto &info) { return info.param; });
 
 }  // namespace
 }  // namespace vantorel::lab

@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Chips, IdentifyVerb,
                          testing::Values(TIdentifyCase{"7400", "DIP14"},
                                          TIdentifyCase{"7403", "DIP14"},
                                          TIdentifyCase{"7474", "DIP14"},
-                                         TIdentifyCase{"74161", "DIP16"}));
+                                         TIdentifyCase{"74161", "DIP16"}),
+                         [](const auto &info) { return std::string(info.param.chip); });
 
 TEST(IdentifyVerbWithoutTester, SaysNoTesterAndStops) {
   const std::string home = test::MakeTempDir("identify");

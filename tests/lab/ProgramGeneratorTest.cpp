@@ -97,7 +97,8 @@ TEST_P(EveryLibraryChip, ProgramIsValidPassesTheChipAndCatchesEveryStuckPin) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, EveryLibraryChip, testing::ValuesIn(LibraryChipNames()));
+INSTANTIATE_TEST_SUITE_P(Library, EveryLibraryChip, testing::ValuesIn(LibraryChipNames()),
+                         [](const auto &info) { return info.param; });
 
 // The levels a step drives on the given pins, as "0110".
 std::string Driven(TExtStrGr &grid, int step, const std::vector<int> &pins) {
@@ -188,7 +189,8 @@ TEST_P(SequentialChip, ReachesEveryStateAndShowsEverySetAndClear) {
 INSTANTIATE_TEST_SUITE_P(Chips, SequentialChip,
                          testing::Values(TSequentialCase{"7474", 2, 2, 2, 2},
                                          TSequentialCase{"74161", 1, 16, 1, 16},
-                                         TSequentialCase{"7493", 1, 16, 1, 16}));
+                                         TSequentialCase{"7493", 1, 16, 1, 16}),
+                         [](const auto &info) { return std::string(info.param.chip); });
 
 TEST(ProgramGenerator, RefusesAPackageWithFewerPinsThanTheChip) {
   const sim::TChipModel chip = Chip("74161");
