@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "device/DeviceZelkovarUnitRunner.h"
 #include "platform/System.h"
 
 namespace vantorel::cli {
@@ -10,6 +11,17 @@ namespace {
 std::string WithSeparator(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
+}
+
+const char *LevelText(TLevel level) {
+  switch (level) {
+    case Level0:
+      return "0";
+    case Level1:
+      return "1";
+    default:
+      return "x";
+  }
 }
 
 }  // namespace
@@ -69,6 +81,41 @@ std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console, const std::string &
   device->SetLogger(console.Writer());
   device->SetHomeDir(homeDir);
   return device;
+}
+
+TProgramRun RunOnTester(TDevice &device, TExtStrGr &grid, const TOnMessage &log, int intervalMs) {
+  TProgramRun run;
+  grid.SetEditMode(false);
+  auto timer = std::make_unique<TManualTimer>();
+  TManualTimer &loop = *timer;
+  TTest test(std::move(timer));
+  test.Device = &device;
+  test.Grid = &grid;
+  test.OnMessage = log;
+  test.OnStepRead = [&run](int number, bool ok) { run.answered[number] = ok; };
+  if (intervalMs > 0) test.SetInterval(intervalMs);
+  test.RunAll();
+  RunTimerLoop(loop);
+  for (int pin = 1; pin <= grid.PinCount(); ++pin) run.routed.push_back(test.HasTesterBit(pin));
+  return run;
+}
+
+std::string StepFailure(TExtStrGr &grid, const TStrGrLine &step, const TProgramRun &run) {
+  const auto read = run.answered.find(step.Number);
+  if (read == run.answered.end() || !read->second) return "no answer from the tester";
+  std::string text;
+  for (int pin = 1; pin <= grid.PinCount(); ++pin) {
+    const bool hasBit = pin <= static_cast<int>(run.routed.size()) && run.routed[pin - 1];
+    if (PinVerdict(step, pin, hasBit) != TPinVerdict::Mismatch) continue;
+    const TPinsData *cell = step.GetPin(pin - 1);
+    const bool driven = step.GetPinMode(pin) == ModeOut;
+    const TLevel given = driven ? cell->Stimulus : cell->Expected;
+    text += text.empty() ? "" : "; ";
+    text += "pin " + std::to_string(pin) + " (" + grid.GetPinName(pin) + ") " +
+            (driven ? "driven " : "expected ") + LevelText(given) + ", read " +
+            LevelText(cell->Result);
+  }
+  return text;
 }
 
 }  // namespace vantorel::cli

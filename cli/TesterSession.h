@@ -4,6 +4,7 @@
 // the window's console does and prints each one as it comes, and a tester connection made the
 // way the window makes it.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,6 +13,7 @@
 
 #include "common/OrbelUnitConsol.h"
 #include "device/DeviceZelkovarUnit.h"
+#include "grid/ExtStrGrUnit.h"
 #include "platform/Memo.h"
 
 namespace vantorel::cli {
@@ -60,5 +62,19 @@ class TStreamConsole {
 // A tester connection logging to console and reading tipdevice.ini from homeDir, as the
 // window's first switch to test mode makes it.
 std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console, const std::string &homeDir);
+
+// What a run of a program on the tester brought back besides the results in its cells.
+struct TProgramRun {
+  std::map<int, bool> answered;  // step number: whether the tester answered it
+  std::vector<bool> routed;      // element i: pin i+1 has a tester bit
+};
+
+// Runs every step of grid (a program for the package device is in test mode for) as the
+// window's timed run does, the same runner timed by a plain timer loop; runner messages go to
+// log. intervalMs 0: the runner's own interval.
+TProgramRun RunOnTester(TDevice &device, TExtStrGr &grid, const TOnMessage &log, int intervalMs);
+
+// Why a step of a run failed ("pin 3 (Y1) expected 1, read 0; ..."); empty when it passed.
+std::string StepFailure(TExtStrGr &grid, const TStrGrLine &step, const TProgramRun &run);
 
 }  // namespace vantorel::cli

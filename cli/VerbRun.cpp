@@ -1,14 +1,12 @@
 // vantorel-cli run: enters test mode as the window does, runs every step as its timed run does
 // (the same runner, timed by a plain timer loop), and sums the results up per step.
 
-#include <map>
 #include <ostream>
 #include <vector>
 
 #include "cli/DumpFile.h"
 #include "cli/TesterSession.h"
 #include "cli/Verbs.h"
-#include "device/DeviceZelkovarUnitRunner.h"
 #include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/Dialogs.h"
@@ -19,50 +17,14 @@ namespace {
 const char kUsage[] =
     "usage: vantorel-cli run FILE.cfa [--home DIR] [--interval MS] [--save] [--vcd FILE.vcd]\n";
 
-const char *LevelText(TLevel level) {
-  switch (level) {
-    case Level0:
-      return "0";
-    case Level1:
-      return "1";
-    default:
-      return "x";
-  }
-}
-
-// The failing pins of a step that answered (routed[i]: pin i+1 has a tester bit). Empty when
-// the step passed.
-std::string FailingPins(TExtStrGr &grid, const TStrGrLine &step, const std::vector<bool> &routed) {
-  std::string text;
-  for (int pin = 1; pin <= grid.PinCount(); ++pin) {
-    const bool hasBit = pin <= static_cast<int>(routed.size()) && routed[pin - 1];
-    if (PinVerdict(step, pin, hasBit) != TPinVerdict::Mismatch) continue;
-    const TPinsData *cell = step.GetPin(pin - 1);
-    const bool driven = step.GetPinMode(pin) == ModeOut;
-    const TLevel given = driven ? cell->Stimulus : cell->Expected;
-    text += text.empty() ? "" : "; ";
-    text += "pin " + std::to_string(pin) + " (" + grid.GetPinName(pin) + ") " +
-            (driven ? "driven " : "expected ") + LevelText(given) + ", read " +
-            LevelText(cell->Result);
-  }
-  return text;
-}
-
 // One line per step and a summary line; returns whether every step passed.
-bool ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered,
-                 const std::vector<bool> &routed, std::ostream &out) {
+bool ReportSteps(TExtStrGr &grid, const TProgramRun &run, std::ostream &out) {
   int passed = 0;
   int failed = 0;
   for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
     const TStrGrLine *step = grid.GetLine(col);
     if (step == nullptr || step->Kind != KindStep) continue;
-    const auto read = answered.find(step->Number);
-    std::string failure;
-    if (read == answered.end() || !read->second) {
-      failure = "no answer from the tester";
-    } else {
-      failure = FailingPins(grid, *step, routed);
-    }
+    const std::string failure = StepFailure(grid, *step, run);
     out << "step " << step->Number << ": " << (failure.empty() ? "passed" : "FAILED: " + failure)
         << '\n';
     ++(failure.empty() ? passed : failed);
@@ -95,28 +57,11 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
   TStreamConsole console(out);
   const auto device = MakeDevice(console, options->HomeDir);
   if (device->EnterTestMode(grid.PackageName) != TTestModeEntry::Ready) return kExitUsage;
-  grid.SetEditMode(false);
-
-  std::map<int, bool> answered;
-  std::vector<bool> routed;
-  {
-    auto timer = std::make_unique<TManualTimer>();
-    TManualTimer &loop = *timer;
-    TTest test(std::move(timer));
-    test.Device = device.get();
-    test.Grid = &grid;
-    test.OnMessage = console.Writer();
-    test.OnStepRead = [&answered](int number, bool ok) { answered[number] = ok; };
-    if (options->IntervalMs > 0) test.SetInterval(options->IntervalMs);
-    test.RunAll();
-    RunTimerLoop(loop);
-    for (int pin = 1; pin <= grid.PinCount(); ++pin) routed.push_back(test.HasTesterBit(pin));
-  }
-
-  const bool allPassed = ReportSteps(grid, answered, routed, out);
+  const TProgramRun run = RunOnTester(*device, grid, console.Writer(), options->IntervalMs);
+  const bool allPassed = ReportSteps(grid, run, out);
   // A dump that cannot be written still lets --save keep the results.
   const bool dumped =
-      options->VcdPath.empty() || WriteValueChangeDumpFile(grid, routed, options->VcdPath, err);
+      options->VcdPath.empty() || WriteValueChangeDumpFile(grid, run.routed, options->VcdPath, err);
   if (options->Save && !file.SaveToFile(path)) {
     err << "vantorel-cli run: cannot save " << path << ": " << file.FileError() << '\n';
     return kExitUsage;

@@ -1,0 +1,103 @@
+// vantorel-cli generate: writes the reference test program of a library chip and says what it
+// covers.
+
+#include <filesystem>
+#include <ostream>
+
+#include "cli/Verbs.h"
+#include "files/CFAFileUnit.h"
+#include "lab/ProgramGenerator.h"
+#include "platform/Dialogs.h"
+#include "sim/ChipLibrary.h"
+#include "sim/Simulator.h"
+
+namespace vantorel::cli {
+namespace {
+
+const char kUsage[] =
+    "usage: vantorel-cli generate CHIP OUT.cfa [--chips DIR] [--force]\n"
+    "  CHIP      a library chip by its name or an equivalent's (e.g. 7400, К155ЛА3)\n"
+    "  --chips   the chip descriptions' directory (default: the shipped library)\n"
+    "  --force   replace OUT.cfa when it exists (without it an existing file is kept)\n";
+
+struct TGenerateOptions {
+  std::vector<std::string> names;
+  std::string chipsDir = sim::FindDataPath("chips/");
+  bool force = false;
+};
+
+std::optional<TGenerateOptions> ParseOptions(const std::vector<std::string> &args,
+                                             std::string &error) {
+  TGenerateOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--force") {
+      options.force = true;
+    } else if (args[i] == "--chips") {
+      if (++i == args.size()) {
+        error = "--chips needs a directory";
+        return std::nullopt;
+      }
+      options.chipsDir = args[i].ends_with('/') ? args[i] : args[i] + "/";
+    } else if (args[i].starts_with("--")) {
+      error = "unknown option " + args[i];
+      return std::nullopt;
+    } else {
+      options.names.push_back(args[i]);
+    }
+  }
+  if (options.names.size() != 2) {
+    error = "give a chip and a file to write";
+    return std::nullopt;
+  }
+  return options;
+}
+
+int RunGenerate(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+  std::string error;
+  const auto options = ParseOptions(args, error);
+  if (!options) {
+    err << "vantorel-cli generate: " << error << '\n' << kUsage;
+    return kExitUsage;
+  }
+  const std::string &path = options->names[1];
+  const auto chip = sim::LoadLibraryChip(options->chipsDir, options->names[0], error);
+  if (!chip) {
+    err << "vantorel-cli generate: " << error << '\n';
+    return kExitUsage;
+  }
+  std::error_code code;
+  if (!options->force && std::filesystem::exists(std::filesystem::path(path), code)) {
+    err << "vantorel-cli generate: " << path << " exists; give --force to replace it\n";
+    return kExitUsage;
+  }
+
+  TExtStrGr grid;
+  const auto program = lab::GenerateProgram(*chip, grid, error);
+  if (!program) {
+    err << "vantorel-cli generate: " << error << '\n';
+    return kExitUsage;
+  }
+  TScriptedDialogs dialogs;
+  TCFAFile file(dialogs);
+  file.Grid = &grid;
+  if (!file.SaveToFile(path)) {
+    err << "vantorel-cli generate: cannot write " << path << ": " << file.FileError() << '\n';
+    return kExitUsage;
+  }
+  for (const std::string &line : lab::CoverageLines(*program)) out << line << '\n';
+  out << "written to " << path << '\n';
+  return kExitOk;
+}
+
+const TVerbRegistration registration({
+    "generate",
+    "generate CHIP OUT.cfa [--chips DIR] [--force]",
+    "writes a test program for a library chip (named by itself or an equivalent): every input "
+    "combination of each gate or block, every memory state with its clock edges and "
+    "asynchronous set/clear, the expected levels those of the good chip; prints what it "
+    "covers; an existing OUT.cfa is replaced only with --force",
+    RunGenerate,
+});
+
+}  // namespace
+}  // namespace vantorel::cli

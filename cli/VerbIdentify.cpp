@@ -1,0 +1,195 @@
+// vantorel-cli identify: runs the reference program of every library chip on the chip in the
+// tester's socket and lists the chips whose program it passes, best first.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "cli/TesterSession.h"
+#include "cli/Verbs.h"
+#include "lab/ProgramGenerator.h"
+#include "sim/ChipLibrary.h"
+#include "sim/Simulator.h"
+
+namespace vantorel::cli {
+namespace {
+
+const char kUsage[] =
+    "usage: vantorel-cli identify [--home DIR] [--package PKG] [--chips DIR] [--interval MS] "
+    "[--yes]\n"
+    "  --package  only the library chips of that package (DIP14, DIP16); default: all\n"
+    "  --chips    the chip descriptions' directory (default: the shipped library)\n"
+    "  --yes      go on at once, without the pause to take an unknown chip out\n";
+
+constexpr auto kPause = std::chrono::seconds(3);
+
+struct TIdentifyOptions {
+  std::vector<std::string> testerArgs;  // --home, passed on
+  std::string package;
+  std::string chipsDir = sim::FindDataPath("chips/");
+  bool yes = false;
+};
+
+// One chip's program on the chip in the socket: one case of a report.
+struct TIdentifyCase {
+  std::string name;  // the chip with its equivalents
+  bool passed = false;
+  std::string message;  // "12 of 12 steps passed"
+  int steps = 0;
+  int stepsPassed = 0;
+};
+
+// Chips that share a package and supply pins are tried together: one warning names the pins
+// every program of the group drives.
+struct TSupplyGroup {
+  std::string package;
+  int vcc = 0;
+  int gnd = 0;
+  std::vector<const sim::TChipModel *> chips;
+};
+
+std::optional<TIdentifyOptions> ParseOptions(const std::vector<std::string> &args,
+                                             std::string &error) {
+  TIdentifyOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool hasValue = i + 1 < args.size();
+    if (args[i] == "--yes") {
+      options.yes = true;
+    } else if (args[i] == "--package" || args[i] == "--chips") {
+      if (!hasValue) {
+        error = args[i] + " needs a value";
+        return std::nullopt;
+      }
+      std::string &value = args[i] == "--package" ? options.package : options.chipsDir;
+      value = args[++i];
+      if (args[i - 1] == "--chips" && !value.ends_with('/')) value += '/';
+    } else {
+      options.testerArgs.push_back(args[i]);
+    }
+  }
+  return options;
+}
+
+std::vector<TSupplyGroup> SupplyGroups(const std::vector<sim::TChipModel> &chips,
+                                       const std::string &package) {
+  std::map<std::tuple<std::string, int, int>, size_t> index;
+  std::vector<TSupplyGroup> groups;
+  for (const sim::TChipModel &chip : chips) {
+    const std::string chipPackage = lab::GeneratedPackageName(chip);
+    if (!package.empty() && chipPackage != package) continue;
+    int vcc = 0;
+    int gnd = 0;
+    for (int pin = 1; pin <= chip.PinCount(); ++pin) {
+      if (chip.Pin(pin).kind == sim::TPinKind::Vcc) vcc = pin;
+      if (chip.Pin(pin).kind == sim::TPinKind::Gnd) gnd = pin;
+    }
+    const auto [it, added] = index.try_emplace({chipPackage, vcc, gnd}, groups.size());
+    if (added) groups.push_back({chipPackage, vcc, gnd, {}});
+    groups[it->second].chips.push_back(&chip);
+  }
+  return groups;
+}
+
+// Waits kPause, or at a terminal until Enter if that comes first.
+void Pause(std::ostream &out) {
+  out << "Starting in " << kPause.count() << " s (Ctrl+C to stop"
+      << (isatty(STDIN_FILENO) ? ", Enter to start now" : "") << ")..." << std::endl;
+  if (!isatty(STDIN_FILENO)) {
+    std::this_thread::sleep_for(kPause);
+    return;
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  poll(&input, 1, static_cast<int>(std::chrono::milliseconds(kPause).count()));
+}
+
+int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+  std::string error;
+  const auto options = ParseOptions(args, error);
+  const auto tester = options ? ParseTesterOptions(options->testerArgs, true, error) : std::nullopt;
+  if (tester && tester->Save) error = "unknown option --save";
+  if (!options || !tester || !tester->Files.empty() || tester->Save) {
+    err << "vantorel-cli identify: "
+        << (tester && !tester->Files.empty() ? "unexpected argument " + tester->Files[0] : error)
+        << '\n'
+        << kUsage;
+    return kExitUsage;
+  }
+  const sim::TChipLibrary library = sim::LoadChipLibrary(options->chipsDir);
+  for (const std::string &problem : library.problems) err << problem << '\n';
+  const std::vector<TSupplyGroup> groups = SupplyGroups(library.chips, options->package);
+  if (groups.empty()) {
+    err << "vantorel-cli identify: no library chip in "
+        << (options->package.empty() ? options->chipsDir : options->package) << '\n';
+    return kExitUsage;
+  }
+
+  out << "The chip in the socket will be driven as each of these chips would be; a chip that is "
+         "none of them is driven at its risk:\n";
+  for (const TSupplyGroup &group : groups)
+    out << "  " << group.package << ": VCC on pin " << group.vcc << ", GND on pin " << group.gnd
+        << ", inputs driven as " << group.chips.size() << " chip programs drive them\n";
+  if (!options->yes) Pause(out);
+
+  // The runner's lines would bury the answer: they are kept, and shown only when the tester
+  // cannot be used.
+  std::ostringstream log;
+  TStreamConsole console(log);
+  const auto device = MakeDevice(console, tester->HomeDir);
+  std::vector<TIdentifyCase> cases;
+  for (const TSupplyGroup &group : groups) {
+    if (device->EnterTestMode(group.package) != TTestModeEntry::Ready) {
+      err << log.str() << "vantorel-cli identify: the tester cannot test " << group.package << '\n';
+      return kExitUsage;
+    }
+    for (const sim::TChipModel *chip : group.chips) {
+      TExtStrGr grid;
+      if (!lab::GenerateProgram(*chip, grid, error)) {
+        err << chip->Name() << ": " << error << '\n';
+        continue;
+      }
+      const TProgramRun run = RunOnTester(*device, grid, console.Writer(), tester->IntervalMs);
+      TIdentifyCase result;
+      result.name = sim::ChipNameWithAliases(*chip);
+      for (int col = kFirstStepColumn; col < grid.ColCount(); ++col) {
+        const TStrGrLine &step = *grid.GetLine(col);
+        if (step.Kind != KindStep) continue;
+        ++result.steps;
+        if (StepFailure(grid, step, run).empty()) ++result.stepsPassed;
+      }
+      result.passed = result.steps > 0 && result.stepsPassed == result.steps;
+      result.message = std::to_string(result.stepsPassed) + " of " + std::to_string(result.steps) +
+                       " steps passed";
+      cases.push_back(std::move(result));
+    }
+  }
+
+  // Best first: every step passed, then the larger share of steps; ties keep library order.
+  std::stable_sort(cases.begin(), cases.end(), [](const auto &a, const auto &b) {
+    if (a.passed != b.passed) return a.passed;
+    return static_cast<long long>(a.stepsPassed) * b.steps >
+           static_cast<long long>(b.stepsPassed) * a.steps;
+  });
+  const bool found = !cases.empty() && cases.front().passed;
+  out << (found ? "The chip passes the programs of:\n" : "The chip passes no chip's program.\n");
+  for (const TIdentifyCase &c : cases)
+    out << (c.passed ? "  PASSED " : "  failed ") << c.name << ": " << c.message << '\n';
+  return found ? kExitOk : kExitFailed;
+}
+
+const TVerbRegistration registration({
+    "identify",
+    "identify [--home DIR] [--package PKG] [--chips DIR] [--interval MS] [--yes]",
+    "runs the generated program of every library chip (of that package) on the chip in the "
+    "first tester's socket, after naming the supply pins it will drive and a pause of 3 s "
+    "(none with --yes), and lists the chips whose program passes, best first; exit 0 when some "
+    "chip's program passed, 1 when none did",
+    RunIdentify,
+});
+
+}  // namespace
+}  // namespace vantorel::cli

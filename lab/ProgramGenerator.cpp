@@ -1,0 +1,593 @@
+#include "lab/ProgramGenerator.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <numeric>
+#include <set>
+
+#include "lab/ModelBench.h"
+#include "sim/Simulator.h"
+
+namespace vantorel::lab {
+namespace {
+
+using TLevels = std::vector<uint8_t>;  // element p-1: the level on pin p
+using TVector = uint32_t;              // a block's input levels, its first input the top bit
+
+// Blocks of more inputs than this get a sample of vectors in their search.
+constexpr int kMaxSearchedInputs = 16;
+constexpr int kMaxWalkedInputs = 10;
+constexpr int kMaxBlockInputs = 31;
+constexpr int kSampledVectors = 8192;
+constexpr int kMaxSearchNodes = 4096;
+
+struct TBlock {
+  std::vector<int> inputPins;
+  std::vector<int> outputPins;
+  std::vector<int> stateSignals;
+  std::vector<int> whileRules;               // asynchronous set and clear
+  std::vector<std::pair<int, bool>> clocks;  // input index, level an edge goes to
+};
+
+void AddSignals(const sim::TExpr &expr, std::vector<int> &out) {
+  for (const auto &step : expr.steps)
+    if (step.op == sim::TExpr::TOp::Signal) out.push_back(step.signal);
+}
+
+std::vector<int> RuleSignals(const sim::TRule &rule) {
+  std::vector<int> signals;
+  if (rule.edgeSignal >= 0) signals.push_back(rule.edgeSignal);
+  AddSignals(rule.condition, signals);
+  for (const auto &assignment : rule.assignments) {
+    signals.push_back(assignment.target);
+    AddSignals(assignment.value, signals);
+  }
+  return signals;
+}
+
+class TUnionFind {
+ public:
+  explicit TUnionFind(int size) : parent_(static_cast<size_t>(size)) {
+    std::iota(parent_.begin(), parent_.end(), 0);
+  }
+  int Root(int node) {
+    while (parent_[node] != node) node = parent_[node] = parent_[parent_[node]];
+    return node;
+  }
+  void Join(int a, const std::vector<int> &others) {
+    for (int other : others) parent_[Root(other)] = Root(a);
+  }
+
+ private:
+  std::vector<int> parent_;
+};
+
+// Signals that meet in an output expression or a rule belong together; an output pin is node
+// SignalCount + pin - 1. Blocks come in the order of their first pin; inputs that nothing
+// reads make no block.
+std::vector<TBlock> FindBlocks(const sim::TChipModel &chip) {
+  const int outputBase = chip.SignalCount();
+  TUnionFind sets(outputBase + chip.PinCount());
+  for (int p = 1; p <= chip.PinCount(); ++p) {
+    const sim::TChipPin &pin = chip.Pin(p);
+    if (pin.kind != sim::TPinKind::Output && pin.kind != sim::TPinKind::OpenCollector) continue;
+    std::vector<int> signals;
+    AddSignals(pin.output, signals);
+    sets.Join(outputBase + p - 1, signals);
+  }
+  for (const auto &rule : chip.Rules()) {
+    const std::vector<int> signals = RuleSignals(rule);
+    sets.Join(signals.front(), signals);
+  }
+
+  std::vector<TBlock> blocks;
+  std::map<int, size_t> blockOfRoot;
+  auto blockOf = [&](int node) -> TBlock & {
+    const auto [it, added] = blockOfRoot.try_emplace(sets.Root(node), blocks.size());
+    if (added) blocks.emplace_back();
+    return blocks[it->second];
+  };
+  for (int p = 1; p <= chip.PinCount(); ++p) {
+    const sim::TChipPin &pin = chip.Pin(p);
+    if (pin.kind == sim::TPinKind::Output || pin.kind == sim::TPinKind::OpenCollector)
+      blockOf(outputBase + p - 1).outputPins.push_back(p);
+  }
+  for (int s = 0; s < chip.SignalCount(); ++s)
+    if (chip.IsState(s)) blockOf(s).stateSignals.push_back(s);
+  // Inputs join only blocks that show something, so an unused input makes none.
+  for (int p = 1; p <= chip.PinCount(); ++p) {
+    const sim::TChipPin &pin = chip.Pin(p);
+    if (pin.kind != sim::TPinKind::Input) continue;
+    const auto it = blockOfRoot.find(sets.Root(pin.signal));
+    if (it != blockOfRoot.end()) blocks[it->second].inputPins.push_back(p);
+  }
+  for (size_t r = 0; r < chip.Rules().size(); ++r) {
+    const sim::TRule &rule = chip.Rules()[r];
+    TBlock &block = blockOf(rule.assignments.front().target);
+    if (rule.kind == sim::TRule::TKind::While) {
+      block.whileRules.push_back(static_cast<int>(r));
+      continue;
+    }
+    for (size_t i = 0; i < block.inputPins.size(); ++i) {
+      const std::pair<int, bool> clock{static_cast<int>(i), rule.kind == sim::TRule::TKind::Rise};
+      if (chip.Pin(block.inputPins[i]).signal == rule.edgeSignal &&
+          std::find(block.clocks.begin(), block.clocks.end(), clock) == block.clocks.end())
+        block.clocks.push_back(clock);
+    }
+  }
+  return blocks;
+}
+
+bool InputLevel(const TBlock &block, TVector vector, size_t input) {
+  return (vector >> (block.inputPins.size() - 1 - input)) & 1U;
+}
+
+TVector WithInput(const TBlock &block, TVector vector, size_t input, bool level) {
+  const TVector bit = TVector{1} << (block.inputPins.size() - 1 - input);
+  return level ? vector | bit : vector & ~bit;
+}
+
+void PutVector(const TBlock &block, TVector vector, TLevels &levels) {
+  for (size_t i = 0; i < block.inputPins.size(); ++i)
+    levels[block.inputPins[i] - 1] = InputLevel(block, vector, i);
+}
+
+// Every vector of the block's inputs, or a fixed sample where there are too many.
+std::vector<TVector> CandidateVectors(const TBlock &block, int exhaustiveUpTo) {
+  const int inputs = static_cast<int>(block.inputPins.size());
+  std::vector<TVector> vectors;
+  if (inputs <= exhaustiveUpTo) {
+    vectors.resize(size_t{1} << inputs);
+    std::iota(vectors.begin(), vectors.end(), TVector{0});
+    return vectors;
+  }
+  // Too many to try: every vector with at most two inputs high or at most two low, and for a
+  // search a repeatable pseudo-random rest.
+  const TVector all = (TVector{1} << inputs) - 1;
+  vectors.push_back(0);
+  for (int i = 0; i < inputs; ++i) {
+    vectors.push_back(TVector{1} << i);
+    for (int j = i + 1; j < inputs; ++j) vectors.push_back(TVector{1} << i | TVector{1} << j);
+  }
+  const size_t low = vectors.size();
+  for (size_t i = 0; i < low; ++i) vectors.push_back(all & ~vectors[i]);
+  uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  while (exhaustiveUpTo >= kMaxSearchedInputs &&
+         static_cast<int>(vectors.size()) < kSampledVectors) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    vectors.push_back(static_cast<TVector>(seed >> 32) & all);
+  }
+  std::sort(vectors.begin(), vectors.end());
+  vectors.erase(std::unique(vectors.begin(), vectors.end()), vectors.end());
+  return vectors;
+}
+
+std::string OutputsOf(const sim::TChip &chip, const TBlock &block) {
+  std::string drives;
+  for (int pin : block.outputPins)
+    drives += static_cast<char>('0' + static_cast<int>(chip.Drive(pin)));
+  return drives;
+}
+
+// A block without memory: every combination, or where there are too many, vectors chosen
+// greedily until each input has been seen changing an output from 0 and from 1.
+std::vector<TVector> CombinationalSequence(const sim::TChipModel &model, const TBlock &block,
+                                           TGeneratedBlock &info) {
+  const int inputs = static_cast<int>(block.inputPins.size());
+  info.allCombinations = 1LL << inputs;
+  if (inputs <= kMaxExhaustiveInputs) {
+    info.combinations = info.allCombinations;
+    return CandidateVectors(block, kMaxExhaustiveInputs);
+  }
+  sim::TChip chip(model);
+  TLevels levels(static_cast<size_t>(model.PinCount()), 0);
+  auto outputs = [&](TVector vector) {
+    PutVector(block, vector, levels);
+    chip.Update(levels, true);
+    return OutputsOf(chip, block);
+  };
+  const std::vector<TVector> candidates = CandidateVectors(block, kMaxSearchedInputs);
+  std::vector<uint64_t> shows(candidates.size(), 0);  // goal 2i + level: input i changes an output
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    const std::string here = outputs(candidates[c]);
+    for (int i = 0; i < inputs; ++i) {
+      const bool level = InputLevel(block, candidates[c], static_cast<size_t>(i));
+      if (outputs(WithInput(block, candidates[c], static_cast<size_t>(i), !level)) != here)
+        shows[c] |= uint64_t{1} << (2 * i + level);
+    }
+  }
+  std::vector<TVector> chosen;
+  uint64_t covered = 0;
+  for (;;) {
+    size_t best = 0;
+    int bestGain = 0;
+    for (size_t c = 0; c < candidates.size(); ++c) {
+      const int gain = std::popcount(shows[c] & ~covered);
+      if (gain > bestGain) best = c, bestGain = gain;
+    }
+    if (bestGain == 0) break;
+    covered |= shows[best];
+    chosen.push_back(candidates[best]);
+  }
+  if (chosen.empty()) chosen.push_back(0);
+  std::sort(chosen.begin(), chosen.end());
+  info.combinations = static_cast<long long>(chosen.size());
+  return chosen;
+}
+
+// A block with memory, walked on the model from the chip's power-up.
+class TStateWalker {
+ public:
+  TStateWalker(const sim::TChipModel &model, const TBlock &block)
+      : model_(model), block_(block), levels_(static_cast<size_t>(model.PinCount()), 0) {
+    for (TVector v : CandidateVectors(block, kMaxWalkedInputs)) {
+      moves_.push_back({v});
+      for (const auto &[input, toLevel] : block.clocks)
+        if (InputLevel(block, v, static_cast<size_t>(input)) == toLevel)
+          moves_.push_back({WithInput(block, v, static_cast<size_t>(input), !toLevel), v});
+    }
+  }
+
+  std::vector<TVector> Walk(TGeneratedBlock &info) {
+    sim::TChip chip(model_);
+    std::vector<TVector> sequence{StartVector(info)};
+    TGoals done;
+    done.Add(Apply(chip, sequence.front()));
+    while (static_cast<int>(done.states.size()) < kMaxExploredStates &&
+           static_cast<int>(sequence.size()) < kMaxBlockSteps) {
+      const std::vector<TVector> path = PathToGoal(chip, done);
+      if (path.empty()) break;
+      for (TVector v : path) {
+        done.Add(Apply(chip, v));
+        sequence.push_back(v);
+      }
+    }
+    info.statesReached = static_cast<int>(done.states.size());
+    info.statesCut = static_cast<int>(done.states.size()) >= kMaxExploredStates ||
+                     static_cast<int>(sequence.size()) >= kMaxBlockSteps;
+    info.asynchronousRules = static_cast<int>(block_.whileRules.size());
+    info.asynchronousShown = std::popcount(done.shownRules);
+    for (size_t i = 1; i < sequence.size(); ++i)
+      for (const auto &[input, toLevel] : block_.clocks) {
+        const auto at = static_cast<size_t>(input);
+        if (InputLevel(block_, sequence[i], at) == toLevel &&
+            InputLevel(block_, sequence[i - 1], at) != toLevel)
+          ++info.clockEdges;
+      }
+    return sequence;
+  }
+
+ private:
+  // What one step did.
+  struct TEffect {
+    uint64_t state = 0;         // the memory after it
+    bool clocked = false;       // a clock edge changed the memory, no set or clear in force
+    uint32_t shownRules = 0;    // set and clear rules (bit i: whileRules[i]) that changed it
+    uint64_t outputLevels = 0;  // bit 2i + level: output i at that level
+  };
+
+  // What the walk has shown: every state, each reached by a clock edge where the block has a
+  // clock, each set and clear changing a state, and each output at each level (so an output
+  // stuck at either level fails a step).
+  struct TGoals {
+    std::set<uint64_t> states;
+    std::set<uint64_t> clockedStates;
+    uint32_t shownRules = 0;
+    uint64_t outputLevels = 0;
+
+    void Add(const TEffect &effect) {
+      states.insert(effect.state);
+      if (effect.clocked) clockedStates.insert(effect.state);
+      shownRules |= effect.shownRules;
+      outputLevels |= effect.outputLevels;
+    }
+    bool AdvancedBy(const TEffect &effect) const {
+      return !states.contains(effect.state) ||
+             (effect.clocked && !clockedStates.contains(effect.state)) ||
+             (effect.shownRules & ~shownRules) != 0 || (effect.outputLevels & ~outputLevels) != 0;
+    }
+  };
+
+  uint64_t Key(const sim::TChip &chip) const {
+    uint64_t key = 0;
+    for (int signal : block_.stateSignals) key = key << 1 | (chip.Signal(signal) ? 1U : 0U);
+    return key;
+  }
+
+  uint64_t OutputLevels(const sim::TChip &chip) const {
+    uint64_t levels = 0;
+    for (size_t i = 0; i < block_.outputPins.size() && i < 32; ++i) {
+      // An open collector that lets go reads high through its pull-up.
+      const bool high = chip.Drive(block_.outputPins[i]) != sim::TDrive::Low;
+      levels |= uint64_t{1} << (2 * i + high);
+    }
+    return levels;
+  }
+
+  std::vector<uint8_t> Signals(const sim::TChip &chip) const {
+    std::vector<uint8_t> signals(static_cast<size_t>(model_.SignalCount()));
+    for (int s = 0; s < model_.SignalCount(); ++s) signals[s] = chip.Signal(s);
+    return signals;
+  }
+
+  // The block's set and clear rules in force (bit i: whileRules[i]); with holding, only those
+  // whose every bit holds the value the rule gives it (of a set and a clear together, the one
+  // that won).
+  uint32_t ActiveRules(const sim::TChip &chip, bool holding) const {
+    const std::vector<uint8_t> signals = Signals(chip);
+    uint32_t active = 0;
+    for (size_t i = 0; i < block_.whileRules.size(); ++i) {
+      const sim::TRule &rule = model_.Rules()[block_.whileRules[i]];
+      if (!rule.condition.Eval(signals)) continue;
+      const bool holds = std::all_of(rule.assignments.begin(), rule.assignments.end(),
+                                     [&](const sim::TAssignment &a) {
+                                       return a.value.Eval(signals) == (signals[a.target] != 0);
+                                     });
+      if (holds || !holding) active |= 1U << i;
+    }
+    return active;
+  }
+
+  TEffect Apply(sim::TChip &chip, TVector vector) {
+    const uint64_t before = Key(chip);
+    bool edge = false;
+    for (const auto &[input, toLevel] : block_.clocks)
+      edge = edge || (chip.Signal(model_.Pin(block_.inputPins[input]).signal) != toLevel &&
+                      InputLevel(block_, vector, static_cast<size_t>(input)) == toLevel);
+    PutVector(block_, vector, levels_);
+    chip.Update(levels_, true);
+    TEffect effect;
+    effect.state = Key(chip);
+    const bool changed = effect.state != before;
+    effect.shownRules = changed ? ActiveRules(chip, true) : 0;
+    effect.clocked = changed && edge && ActiveRules(chip, false) == 0;
+    effect.outputLevels = OutputLevels(chip);
+    return effect;
+  }
+
+  // Where the block has a set or clear, it starts with one in force (a real chip powers up in
+  // any state); preferably one alone.
+  TVector StartVector(TGeneratedBlock &info) {
+    std::optional<TVector> any;
+    for (const auto &move : moves_) {
+      if (move.size() != 1) continue;
+      sim::TChip chip(model_);
+      PutVector(block_, move.front(), levels_);
+      chip.Update(levels_, true);
+      const uint32_t active = ActiveRules(chip, false);
+      if (std::popcount(active) == 1) {
+        info.startsFromReset = true;
+        return move.front();
+      }
+      if (active != 0 && !any) any = move.front();
+    }
+    info.startsFromReset = any.has_value();
+    return any.value_or(0);
+  }
+
+  // The shortest way (breadth-first over memory states) to a step that shows something not yet
+  // shown; empty when none is in reach.
+  std::vector<TVector> PathToGoal(const sim::TChip &from, const TGoals &done) {
+    struct TNode {
+      sim::TChip chip;
+      int parent;
+      size_t move;
+    };
+    std::vector<TNode> nodes{{from, -1, 0}};
+    std::set<uint64_t> seen{Key(from)};
+    for (size_t n = 0; n < nodes.size() && nodes.size() < kMaxSearchNodes; ++n) {
+      for (size_t m = 0; m < moves_.size(); ++m) {
+        sim::TChip chip = nodes[n].chip;
+        bool goal = false;
+        for (TVector v : moves_[m]) goal = done.AdvancedBy(Apply(chip, v)) || goal;
+        const uint64_t key = Key(chip);
+        if (!goal && seen.contains(key)) continue;
+        seen.insert(key);
+        nodes.push_back({std::move(chip), static_cast<int>(n), m});
+        if (!goal) continue;
+        std::vector<TVector> path;
+        for (int at = static_cast<int>(nodes.size()) - 1; at > 0; at = nodes[at].parent)
+          path.insert(path.begin(), moves_[nodes[at].move].begin(), moves_[nodes[at].move].end());
+        return path;
+      }
+    }
+    return {};
+  }
+
+  const sim::TChipModel &model_;
+  const TBlock &block_;
+  TLevels levels_;
+  std::vector<std::vector<TVector>> moves_;
+};
+
+std::string PinName(const sim::TChipModel &chip, int pin) {
+  if (pin > chip.PinCount()) return "NC";
+  const sim::TChipPin &chipPin = chip.Pin(pin);
+  switch (chipPin.kind) {
+    case sim::TPinKind::Vcc:
+      return "VCC";
+    case sim::TPinKind::Gnd:
+      return "GND";
+    case sim::TPinKind::NotConnected:
+      return "NC";
+    default:
+      return CleanPinName(chipPin.name);
+  }
+}
+
+std::vector<std::string> PinNames(const sim::TChipModel &chip, const std::vector<int> &pins) {
+  std::vector<std::string> names;
+  for (int pin : pins) names.push_back(PinName(chip, pin));
+  return names;
+}
+
+std::string Joined(const std::vector<std::string> &names, const char *separator) {
+  std::string text;
+  for (const auto &name : names) text += (text.empty() ? "" : separator) + name;
+  return text;
+}
+
+// What was left out, for the description; no commas, as the description's fields are
+// comma-separated.
+std::string Limits(const std::vector<TGeneratedBlock> &blocks) {
+  std::vector<std::string> notes;
+  for (const auto &block : blocks) {
+    const std::string inputs = Joined(block.inputs, " ");
+    if (block.memoryBits == 0 && block.combinations < block.allCombinations)
+      notes.push_back(inputs + ": " + std::to_string(block.combinations) + " of " +
+                      std::to_string(block.allCombinations) +
+                      " combinations where each input changes an output from 0 and from 1");
+    if (block.memoryBits > 0 && block.statesCut)
+      notes.push_back(inputs + ": first " + std::to_string(block.statesReached) +
+                      " memory states only");
+  }
+  return Joined(notes, "; ");
+}
+
+void BuildGrid(const sim::TChipModel &chip, const sim::TPackage &package,
+               const std::vector<TLevels> &steps, TExtStrGr &grid) {
+  grid.InitProgram(package.pinCount);
+  for (int pin = 1; pin <= package.pinCount; ++pin) grid.SetPinName(pin, PinName(chip, pin));
+  auto kindOf = [&](int pin) {
+    return pin <= chip.PinCount() ? chip.Pin(pin).kind : sim::TPinKind::NotConnected;
+  };
+  auto driven = [&](int pin) {
+    const sim::TPinKind kind = kindOf(pin);
+    return kind == sim::TPinKind::Vcc || kind == sim::TPinKind::Gnd || kind == sim::TPinKind::Input;
+  };
+  TStrGrLine &config = *grid.GetLine(kFirstLineColumn);
+  for (int pin = 1; pin <= package.pinCount; ++pin)
+    config.GetPin(pin - 1)->Mode = driven(pin) ? ModeOut : ModeIn;
+  for (size_t s = 1; s < steps.size(); ++s) grid.InsertLine(KindStep, 0, true);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    TStrGrLine &step = *grid.GetLine(kFirstStepColumn + static_cast<int>(s));
+    for (int pin = 1; pin <= package.pinCount; ++pin) {
+      TPinsData &cell = *step.GetPin(pin - 1);
+      const sim::TPinKind kind = kindOf(pin);
+      if (kind == sim::TPinKind::OpenCollector) cell.PullUp = Level1;
+      if (!driven(pin)) continue;
+      const bool high =
+          kind == sim::TPinKind::Vcc || (kind == sim::TPinKind::Input && steps[s][pin - 1] != 0);
+      cell.SetStimulus(high ? Level1 : Level0);
+    }
+  }
+  // The good chip's answers become the expectations of its output pins.
+  TModelBench(chip, package).Run(grid);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    TStrGrLine &step = *grid.GetLine(kFirstStepColumn + static_cast<int>(s));
+    for (int pin = 1; pin <= package.pinCount; ++pin) {
+      TPinsData &cell = *step.GetPin(pin - 1);
+      const sim::TPinKind kind = kindOf(pin);
+      if (kind == sim::TPinKind::Output || kind == sim::TPinKind::OpenCollector)
+        cell.SetExpected(cell.Result);
+      cell.Result = LevelX;
+    }
+  }
+}
+
+}  // namespace
+
+std::string GeneratedPackageName(const sim::TChipModel &chip) {
+  return "DIP" + std::to_string(chip.PinCount());
+}
+
+std::optional<TGeneratedProgram> GenerateProgram(const sim::TChipModel &chip,
+                                                 const sim::TPackage &package, TExtStrGr &grid,
+                                                 std::string &error) {
+  if (package.pinCount < chip.PinCount()) {
+    error = "package " + package.name + " has " + std::to_string(package.pinCount) +
+            " pins, the chip " + std::to_string(chip.PinCount());
+    return std::nullopt;
+  }
+  TGeneratedProgram program;
+  program.chip = chip.Name();
+  program.package = package.name;
+  std::vector<std::vector<TVector>> sequences;
+  const std::vector<TBlock> blocks = FindBlocks(chip);
+  for (const TBlock &block : blocks) {
+    if (block.inputPins.size() > kMaxBlockInputs) {
+      error = "a block of " + std::to_string(block.inputPins.size()) + " inputs is too large";
+      return std::nullopt;
+    }
+    TGeneratedBlock info;
+    info.inputs = PinNames(chip, block.inputPins);
+    info.outputs = PinNames(chip, block.outputPins);
+    info.memoryBits = static_cast<int>(block.stateSignals.size());
+    for (int rule : block.whileRules) {
+      std::vector<int> signals;
+      AddSignals(chip.Rules()[rule].condition, signals);
+      for (size_t i = 0; i < block.inputPins.size(); ++i) {
+        const std::string &name = info.inputs[i];
+        const bool used = std::find(signals.begin(), signals.end(),
+                                    chip.Pin(block.inputPins[i]).signal) != signals.end();
+        if (used && std::find(info.asynchronousInputs.begin(), info.asynchronousInputs.end(),
+                              name) == info.asynchronousInputs.end())
+          info.asynchronousInputs.push_back(name);
+      }
+    }
+    sequences.push_back(block.stateSignals.empty() ? CombinationalSequence(chip, block, info)
+                                                   : TStateWalker(chip, block).Walk(info));
+    info.steps = static_cast<int>(sequences.back().size());
+    program.blocks.push_back(std::move(info));
+  }
+
+  // The blocks side by side; one that is done holds its last vector.
+  size_t stepCount = 1;
+  for (const auto &sequence : sequences) stepCount = std::max(stepCount, sequence.size());
+  std::vector<TLevels> steps(stepCount, TLevels(static_cast<size_t>(chip.PinCount()), 0));
+  for (size_t b = 0; b < blocks.size(); ++b)
+    for (size_t s = 0; s < stepCount; ++s)
+      PutVector(blocks[b], sequences[b][std::min(s, sequences[b].size() - 1)], steps[s]);
+  program.steps = static_cast<int>(stepCount);
+
+  BuildGrid(chip, package, steps, grid);
+  grid.PackageName = package.name;
+  const std::string limits = Limits(program.blocks);
+  // The new-file dialog's "package, chip, group, surname", so tools find the chip in it.
+  grid.Description = package.name + ", " + chip.Name() + ", generated" +
+                     (limits.empty() ? "" : " (" + limits + ")") + ", ";
+  grid.SetModified(false);
+  return program;
+}
+
+std::optional<TGeneratedProgram> GenerateProgram(const sim::TChipModel &chip, TExtStrGr &grid,
+                                                 std::string &error) {
+  const auto package =
+      VirtualTesterPackage(sim::FindDataPath("tipdevice.ini"), GeneratedPackageName(chip), error);
+  if (!package) return std::nullopt;
+  return GenerateProgram(chip, *package, grid, error);
+}
+
+std::vector<std::string> CoverageLines(const TGeneratedProgram &program) {
+  std::vector<std::string> lines{program.chip + " in " + program.package + ": " +
+                                 std::to_string(program.steps) + " steps, " +
+                                 std::to_string(program.blocks.size()) + " blocks side by side"};
+  for (size_t b = 0; b < program.blocks.size(); ++b) {
+    const TGeneratedBlock &block = program.blocks[b];
+    std::string line = "block " + std::to_string(b + 1) + ": " + Joined(block.inputs, " ") +
+                       " -> " + Joined(block.outputs, " ") + ": ";
+    if (block.memoryBits == 0) {
+      line += std::to_string(block.combinations) + " of " + std::to_string(block.allCombinations) +
+              " input combinations";
+      if (block.combinations < block.allCombinations)
+        line += " (each input changes an output from 0 and from 1)";
+    } else {
+      line += std::to_string(block.memoryBits) + " memory bits, " +
+              std::to_string(block.statesReached) + " states reached" +
+              (block.statesCut ? " (search cut)" : "") + ", " + std::to_string(block.clockEdges) +
+              " clock edges";
+      if (!block.asynchronousInputs.empty())
+        line += ", asynchronous inputs " + Joined(block.asynchronousInputs, " ") + " (" +
+                std::to_string(block.asynchronousShown) + " of " +
+                std::to_string(block.asynchronousRules) +
+                " set/clear rules shown changing a state)";
+      line += block.startsFromReset ? ", starts with a set/clear" : ", starts from power-up";
+    }
+    lines.push_back(line + "; " + std::to_string(block.steps) + " steps");
+  }
+  return lines;
+}
+
+}  // namespace vantorel::lab

@@ -1,0 +1,100 @@
+// The generated example programs of data/examples/generated: one per library chip, the same as
+// the generator makes now, passed over the line by the virtual tester with that chip in its
+// socket and failed by the same chip with an output stuck.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "files/CFAFileUnit.h"
+#include "lab/ProgramGenerator.h"
+#include "platform/Dialogs.h"
+#include "sim/ChipLibrary.h"
+#include "sim/Simulator.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
+
+namespace vantorel::lab {
+namespace {
+
+std::vector<std::string> LibraryChipNames() {
+  std::vector<std::string> names;
+  for (const auto &chip : sim::LoadChipLibrary(sim::FindDataPath("chips/")).chips)
+    names.push_back(chip.Name());
+  return names;
+}
+
+std::string ExamplePath(const std::string &chip) {
+  return std::string(VANTOREL_SOURCE_DIR) + "/data/examples/generated/" + chip + ".cfa";
+}
+
+std::string ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GeneratedExample : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), GetParam(), error);
+    ASSERT_TRUE(chip) << error;
+    chip_ = std::move(*chip);
+    ASSERT_TRUE(GenerateProgram(*chip_, grid_, error)) << error;
+  }
+
+  std::optional<sim::TChipModel> chip_;
+  TExtStrGr grid_;
+};
+
+TEST_P(GeneratedExample, IsWhatTheGeneratorMakesNow) {
+  TScriptedDialogs dialogs;
+  TCFAFile file(dialogs);
+  file.Grid = &grid_;
+  ASSERT_TRUE(std::filesystem::exists(ExamplePath(GetParam())))
+      << "no example for " << GetParam() << ": run scripts/generate-examples";
+  EXPECT_TRUE(ReadBytes(ExamplePath(GetParam())) == file.ProgramText())
+      << ExamplePath(GetParam())
+      << " is not what the generator makes: run scripts/generate-examples";
+}
+
+// Over the pseudo-terminal with vantorel-cli run: every step passes on the chip, and with its
+// first output stuck at the level step 1 does not expect, step 1 fails.
+TEST_P(GeneratedExample, PassesTheVirtualChipAndFailsItWithAnOutputStuck) {
+  const std::string program = ExamplePath(GetParam());
+  const std::string home = test::MakeTempDir("example");
+  std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
+  const std::string portDir = test::UseFreshPortDirectory();
+  {
+    test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--chip", GetParam()});
+    const test::TCliRun run = test::RunCli("run " + program + " --home " + home);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find(" 0 failed"), std::string::npos) << run.Output;
+  }
+
+  int output = 0;
+  for (int pin = chip_->PinCount(); pin >= 1; --pin) {
+    const sim::TPinKind kind = chip_->Pin(pin).kind;
+    if (kind == sim::TPinKind::Output || kind == sim::TPinKind::OpenCollector) output = pin;
+  }
+  ASSERT_NE(output, 0);
+  const bool expectedHigh = grid_.FindStep(1)->GetPin(output - 1)->Expected == Level1;
+  const std::string stuck = std::to_string(output) + "=" + (expectedHigh ? "0" : "1");
+  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(),
+                              {"--chip", GetParam(), "--stuck", stuck});
+  const test::TCliRun run = test::RunCli("run " + program + " --home " + home);
+  EXPECT_EQ(run.ExitCode, 1) << run.Output;
+  EXPECT_NE(run.Output.find("step 1: FAILED: pin " + std::to_string(output)), std::string::npos)
+      << run.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, GeneratedExample, testing::ValuesIn(LibraryChipNames()),
+                         [](const auto &info) { return info.param; });
+
+}  // namespace
+}  // namespace vantorel::lab

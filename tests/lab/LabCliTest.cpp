@@ -1,0 +1,119 @@
+// vantorel-cli generate and identify as a student runs them; identify against the virtual
+// tester over a real pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sim/ChipLibrary.h"
+#include "sim/Simulator.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
+
+namespace vantorel::lab {
+namespace {
+
+using test::RunCli;
+
+bool Contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(GenerateVerb, WritesTheProgramOfAChipNamedByAnEquivalentAndSaysWhatItCovers) {
+  // A library of one chip known by an equivalent's name too.
+  const std::string dir = test::MakeTempDir("generate");
+  std::filesystem::create_directory(dir + "chips");
+  std::filesystem::copy_file(sim::FindDataPath("chips/7400.chip"), dir + "chips/7400.chip");
+  {
+    std::ofstream chip(dir + "chips/7400.chip", std::ios::app);
+    chip << "alias К155ЛА3\n";
+  }
+  const test::TCliRun made =
+      RunCli("generate к155ла3 " + dir + "chip.cfa --chips " + dir + "chips");
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  EXPECT_TRUE(Contains(made.Output, "7400 in DIP14: 4 steps")) << made.Output;
+  EXPECT_TRUE(Contains(made.Output, "block 4: A4 B4 -> Y4: 4 of 4 input combinations"))
+      << made.Output;
+  const test::TCliRun check = RunCli("check " + dir + "chip.cfa");
+  EXPECT_EQ(check.ExitCode, 0) << check.Output;
+
+  // An existing file is kept unless --force is given.
+  test::WriteFile(dir + "mine.cfa", "my own work");
+  const test::TCliRun kept = RunCli("generate 7400 " + dir + "mine.cfa");
+  EXPECT_EQ(kept.ExitCode, 2);
+  EXPECT_TRUE(Contains(kept.Output, "--force")) << kept.Output;
+  EXPECT_EQ(std::filesystem::file_size(dir + "mine.cfa"), 11u);
+  EXPECT_EQ(RunCli("generate 7400 " + dir + "mine.cfa --force").ExitCode, 0);
+  EXPECT_GT(std::filesystem::file_size(dir + "mine.cfa"), 11u);
+}
+
+TEST(GenerateVerb, RefusesAnUnknownChipAndBadArguments) {
+  const std::string dir = test::MakeTempDir("generate");
+  const struct {
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"generate 7499 " + dir + "x.cfa", "7499"},
+      {"generate 7400", "usage"},
+      {"generate 7400 " + dir + "x.cfa --chips", "--chips needs"},
+      {"generate 7400 " + dir + "x.cfa --chips " + dir, "7400"},
+      {"generate 7400 " + dir + "x.cfa --bogus", "unknown option"},
+      {"generate 7400 " + dir + "no/such/dir/x.cfa", "cannot write"},
+  };
+  for (const auto &c : cases) {
+    const test::TCliRun run = RunCli(c.args);
+    EXPECT_EQ(run.ExitCode, 2) << c.args << "\n" << run.Output;
+    EXPECT_TRUE(Contains(run.Output, c.says)) << c.args << "\n" << run.Output;
+    EXPECT_FALSE(std::filesystem::exists(dir + "x.cfa")) << c.args;
+  }
+}
+
+struct TIdentifyCase {
+  const char *chip;
+  const char *package;
+};
+
+class IdentifyVerb : public testing::TestWithParam<TIdentifyCase> {};
+
+// The chip in the socket passes its own program, so it is listed first or tied first (every
+// chip whose program passes comes before every chip whose program fails).
+TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
+  const std::string home = test::MakeTempDir("identify");
+  std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
+  test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
+                              {"--chip", GetParam().chip});
+  const test::TCliRun run =
+      RunCli("identify --yes --interval 51 --home " + home + " --package " + GetParam().package);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::string error;
+  const auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), GetParam().chip, error);
+  ASSERT_TRUE(chip) << error;
+  EXPECT_TRUE(Contains(run.Output, "  PASSED " + sim::ChipNameWithAliases(*chip) + ": "))
+      << run.Output;
+  EXPECT_TRUE(Contains(run.Output, "driven at its risk")) << run.Output;
+  const size_t firstFailed = run.Output.find("  failed ");
+  if (firstFailed != std::string::npos) {
+    EXPECT_EQ(run.Output.find("PASSED", firstFailed), std::string::npos) << run.Output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, IdentifyVerb,
+                         testing::Values(TIdentifyCase{"7400", "DIP14"},
+                                         TIdentifyCase{"7403", "DIP14"},
+                                         TIdentifyCase{"7474", "DIP14"},
+                                         TIdentifyCase{"74161", "DIP16"}),
+                         [](const auto &info) { return std::string(info.param.chip); });
+
+TEST(IdentifyVerbWithoutTester, SaysNoTesterAndStops) {
+  const std::string home = test::MakeTempDir("identify");
+  std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
+  test::UseFreshPortDirectory();
+  const test::TCliRun run = RunCli("identify --yes --home " + home);
+  EXPECT_EQ(run.ExitCode, 2) << run.Output;
+  EXPECT_TRUE(Contains(run.Output, "cannot test")) << run.Output;
+}
+
+}  // namespace
+}  // namespace vantorel::lab
