@@ -82,8 +82,8 @@ bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
     } else {
       cell->Result = high ? Level1 : Level0;
     }
-    Grid->SetModified(true);
   }
+  Grid->ProgramChanged(TProgramChange::Results);
   // The step's own column: with the cursor on a configuration it is not the current one.
   if (const int col = Grid->ColumnOfLine(step)) Grid->InvalidateColumn(col);
   return whole;
