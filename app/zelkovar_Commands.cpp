@@ -10,6 +10,7 @@
 #include "files/CFAFileUnit.h"
 #include "files/qt/DialogStudentNewCFAUnit.h"
 #include "grid/ExtStrGrUnit.h"
+#include "grid/ExtStrGrUnitHistory.h"
 #include "platform/qt/QtTimer.h"
 
 namespace vantorel {
@@ -37,7 +38,7 @@ bool TZelkovarform::AskToSaveChanges(const char *question) {
                               {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel},
                               TMsgDlgBtn::Yes)) {
     case TModalResult::Yes:
-      return CFAFile->SaveWithDialog();
+      return SaveWithDialog();
     case TModalResult::No:
       return true;
     default:  // Cancel, or the box closed without a button
@@ -49,12 +50,53 @@ void TZelkovarform::StopRunBeforeProgramChange() {
   if (Test) Test->StopBeforeProgramChange();
 }
 
+bool TZelkovarform::SaveWithDialog() {
+  if (!CFAFile->SaveWithDialog()) return false;
+  History->MarkSaved();
+  return true;
+}
+
+// --- undo and redo ---
+
+void TZelkovarform::ProgramChanged(TProgramChange change) {
+  if (loadingProgram_) return;
+  TProgramState state = CaptureProgram(*StrGr);
+  if (change == TProgramChange::Results) {
+    History->Amend(std::move(state));
+  } else {
+    // The letters typed into one pin's name are one step.
+    History->Record(std::move(state), change == TProgramChange::PinName ? StrGr->Row() : 0);
+  }
+  SetUndoCommandsEnabled(StrGr->EditMode);
+}
+
+void TZelkovarform::ShowHistoryStep(const TProgramState *(TEditHistory::*step)()) {
+  if (!StrGr->EditMode) return;
+  // A name being typed is stored first: it is the last edit, and the open editor would write
+  // it over the restored name.
+  StrGr->EndNameEditing();
+  if (const TProgramState *state = (History.get()->*step)()) {
+    RestoreProgram(*StrGr, *state);
+    StrGr->SetModified(!History->AtSaved());
+  }
+  SetUndoCommandsEnabled(true);
+}
+
+void TZelkovarform::EditUndoClick() {
+  ShowHistoryStep(&TEditHistory::Undo);
+}
+
+void TZelkovarform::EditRedoClick() {
+  ShowHistoryStep(&TEditHistory::Redo);
+}
+
 std::optional<TNewFileAnswer> TZelkovarform::ShowNewFileDialog() {
   TDialogStudentNewCFA NewFileDialog(dialogs_, this);
   return NewFileDialog.AskNewFile();
 }
 
 void TZelkovarform::ProgramReplaced() {
+  History->Reset(CaptureProgram(*StrGr));
   SetFileCaption(StrGr->CurrentFile.FullName());
   for (QAction *item : {FileSave, StyleSizeMinus, StyleSizePlus, StyleSizeDefault}) {
     item->setEnabled(true);
@@ -86,12 +128,19 @@ void TZelkovarform::FileOpenClick() {
   // A timed run goes on while the user looks for a file, and stops before the chosen one is
   // read: the loader may show boxes, during which the run would tick, while it builds the
   // program.
-  if (!CFAFile->OpenWithDialog([this] { StopRunBeforeProgramChange(); })) return;
-  ProgramOpened();
+  const bool opened = CFAFile->OpenWithDialog([this] {
+    StopRunBeforeProgramChange();
+    loadingProgram_ = true;
+  });
+  loadingProgram_ = false;
+  if (opened) ProgramOpened();
 }
 
 void TZelkovarform::OpenFileAtStart(const std::string &path) {
-  if (CFAFile->OpenFile(path)) ProgramOpened();
+  loadingProgram_ = true;
+  const bool opened = CFAFile->OpenFile(path);
+  loadingProgram_ = false;
+  if (opened) ProgramOpened();
 }
 
 void TZelkovarform::ProgramOpened() {
@@ -101,7 +150,7 @@ void TZelkovarform::ProgramOpened() {
 }
 
 void TZelkovarform::FileSaveClick() {
-  if (CFAFile->SaveWithDialog()) SetFileCaption(StrGr->CurrentFile.FullName());
+  if (SaveWithDialog()) SetFileCaption(StrGr->CurrentFile.FullName());
   StrGr->SetFocus();
 }
 
