@@ -319,7 +319,6 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   HomeDir = ProgramHomeDir();
   CFAFile = std::make_unique<TCFAFile>(dialogs_);
   CFAFile->Grid = StrGr.get();
-  CFAFile->InitialDir = HomeDir;
   MakeConsol();
   StyleShowConsol->setChecked(false);
   WireGrid();

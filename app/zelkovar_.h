@@ -245,8 +245,14 @@ class TZelkovarform : public QMainWindow {
   void ProgramChanged(TProgramChange change);
   // Shows the state an Undo or Redo step of History gives, if any.
   void ShowHistoryStep(const TProgramState *(TEditHistory::*step)());
-  // The save dialog; on success History knows the program is saved.
+  // The save dialog, starting in FileDialogDir; on success History knows the program is saved
+  // and the directory is remembered.
   bool SaveWithDialog();
+  // Where the open and save dialogs start: the program's directory when the user may write
+  // there, else the directory last used (remembered between runs), else the home directory.
+  std::string FileDialogDir() const;
+  // Remembers the directory of the file last opened or saved, for this run and the next ones.
+  void RememberFileDialogDir() const;
   std::optional<TNewFileAnswer> ShowNewFileDialog();
   bool ShowIntervalDialog(int value, int &result);
 

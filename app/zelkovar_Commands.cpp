@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QSettings>
 
 #include "app/DialogSetIntervalUnit.h"
 #include "app/zelkovar_.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "files/CFAFileUnit.h"
+#include "files/CFAFileUnitStartDir.h"
 #include "files/qt/DialogStudentNewCFAUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "grid/ExtStrGrUnitHistory.h"
@@ -15,6 +18,13 @@
 
 namespace vantorel {
 namespace {
+
+// The user's settings of the program ($XDG_CONFIG_HOME/vantorel/vantorel.conf) and the key of
+// the directory the file dialogs last used.
+QSettings UserSettings() {
+  return QSettings(QStringLiteral("vantorel"), QStringLiteral("vantorel"));
+}
+constexpr const char *kLastDirKey = "FileDialogs/LastDir";
 
 // The busy cursor for as long as the window does not respond (the port scan).
 class TBusyCursor {
@@ -51,9 +61,23 @@ void TZelkovarform::StopRunBeforeProgramChange() {
 }
 
 bool TZelkovarform::SaveWithDialog() {
+  CFAFile->InitialDir = FileDialogDir();
   if (!CFAFile->SaveWithDialog()) return false;
   History->MarkSaved();
+  RememberFileDialogDir();
   return true;
+}
+
+std::string TZelkovarform::FileDialogDir() const {
+  const std::string lastUsed =
+      UserSettings().value(QString::fromLatin1(kLastDirKey)).toString().toStdString();
+  return StartDirOf(LookUpStartDirChoice(HomeDir, lastUsed, QDir::homePath().toStdString()));
+}
+
+void TZelkovarform::RememberFileDialogDir() const {
+  const std::string dir = DirectoryOfFile(CFAFile->LastPath());
+  if (dir.empty()) return;
+  UserSettings().setValue(QString::fromLatin1(kLastDirKey), QString::fromStdString(dir));
 }
 
 // --- undo and redo ---
@@ -128,6 +152,7 @@ void TZelkovarform::FileOpenClick() {
   // A timed run goes on while the user looks for a file, and stops before the chosen one is
   // read: the loader may show boxes, during which the run would tick, while it builds the
   // program.
+  CFAFile->InitialDir = FileDialogDir();
   const bool opened = CFAFile->OpenWithDialog([this] {
     StopRunBeforeProgramChange();
     loadingProgram_ = true;
@@ -144,6 +169,7 @@ void TZelkovarform::OpenFileAtStart(const std::string &path) {
 }
 
 void TZelkovarform::ProgramOpened() {
+  RememberFileDialogDir();
   ProgramReplaced();
   SetStatusText(1, StrGr->Description);
   StrGr->SetFocus();
