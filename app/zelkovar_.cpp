@@ -311,7 +311,9 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   BuildStatusBar();
   ConnectCommands();
 
-  resize(799, 583);
+  // The form's size, widened where the command bars need more: a bar cut short hides its last
+  // buttons behind an extension arrow.
+  resize(std::max(799, layout()->sizeHint().width()), 583);
   if (const QScreen *screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }

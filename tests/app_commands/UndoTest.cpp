@@ -209,6 +209,8 @@ TEST_F(UndoTest, TwoItemsTopTheEditingMenuAndTheirButtonsLeadItsBar) {
   EXPECT_EQ(window.PanelEdit->widgetForAction(buttons[1]), window.PEditRedo);
   EXPECT_FALSE(window.PEditUndo->icon().isNull());
   EXPECT_FALSE(window.PEditRedo->icon().isNull());
+  QApplication::processEvents();
+  EXPECT_TRUE(window.PTestClearResult->isVisible()) << "the last button of the bars fits";
   EXPECT_FALSE(window.EditUndo->isEnabled()) << "nothing to undo at start";
   EXPECT_FALSE(window.EditRedo->isEnabled());
 }
