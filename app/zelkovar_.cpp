@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
+#include "grid/ExtStrGrUnitHistory.h"
 #include "platform/System.h"
 #include "platform/qt/GridView.h"
 #include "platform/qt/QtMemo.h"
@@ -83,7 +85,10 @@ const std::vector<TMenuRow> &MenuRows() {
        "MEdit",
        "Редактирование",
        true,
-       {{&Z::EditNamePins, "EditNamePins", "Редактировать имена выводов", false, kNotCheckable},
+       {{&Z::EditUndo, "EditUndo", "Отменить", false, kNotCheckable},
+        {&Z::EditRedo, "EditRedo", "Повторить", false, kNotCheckable},
+        {nullptr, "sep3", "", false, kNotCheckable},
+        {&Z::EditNamePins, "EditNamePins", "Редактировать имена выводов", false, kNotCheckable},
         {&Z::EditInsInfa, "EditInsInfa", "Добавить шаг теста (клавиша \"+\")", false,
          kNotCheckable},
         {&Z::EditDelInfa, "EditDelInfa", "Удалить шаг теста (клавиша \"-\")", false, kNotCheckable},
@@ -183,6 +188,8 @@ const std::vector<TCommandButtonRow> &CommandButtonRows() {
       {&Z::PanelFile, &Z::PFileSave, "PFileSave", &Z::FileSave, 2, nullptr},
       {&Z::PanelRejim, &Z::PRejimEdit, "PRejimEdit", &Z::RejimEdit, 11, nullptr},
       {&Z::PanelRejim, &Z::PRejimTest, "PRejimTest", &Z::RejimTest, 12, nullptr},
+      {&Z::PanelEdit, &Z::PEditUndo, "PEditUndo", &Z::EditUndo, 19, nullptr},
+      {&Z::PanelEdit, &Z::PEditRedo, "PEditRedo", &Z::EditRedo, 20, nullptr},
       {&Z::PanelEdit, &Z::PEditNamePins, "PEditNamePins", &Z::EditNamePins, 3, nullptr},
       {&Z::PanelEdit, &Z::PEditInsInfa, "PEditInsInfa", &Z::EditInsInfa, 4, nullptr},
       {&Z::PanelEdit, &Z::PEditDelInfa, "PEditDelInfa", &Z::EditDelInfa, 5, nullptr},
@@ -207,12 +214,13 @@ const std::vector<TCommandButtonRow> &CommandButtonRows() {
 }
 
 // ImageList1, by index.
-constexpr std::array<const char *, 19> kImages = {
+constexpr std::array<const char *, 21> kImages = {
     "00-file-create",   "01-file-open",     "02-file-save",          "03-edit-name-pins",
     "04-edit-ins-infa", "05-edit-del-infa", "06-edit-ins-del-confa", "07-edit-set1",
     "08-edit-set0",     "09-edit-set-na",   "10-edit-resistor",      "11-rejim-edit",
     "12-rejim-test",    "13-test-run-once", "14-test-set-interval",  "15-test-run-all",
-    "16-test-pause",    "17-test-stop",     "18-test-clear-result",
+    "16-test-pause",    "17-test-stop",     "18-test-clear-result",  "19-edit-undo",
+    "20-edit-redo",
 };
 
 constexpr int kImageSize = 32;
@@ -305,7 +313,9 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   BuildStatusBar();
   ConnectCommands();
 
-  resize(799, 583);
+  // The form's size, widened where the command bars need more: a bar cut short hides its last
+  // buttons behind an extension arrow.
+  resize(std::max(799, layout()->sizeHint().width()), 583);
   if (const QScreen *screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -313,7 +323,6 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   HomeDir = ProgramHomeDir();
   CFAFile = std::make_unique<TCFAFile>(dialogs_);
   CFAFile->Grid = StrGr.get();
-  CFAFile->InitialDir = HomeDir;
   MakeConsol();
   StyleShowConsol->setChecked(false);
   WireGrid();
@@ -420,6 +429,7 @@ void TZelkovarform::BuildClientArea() {
   GridSlot->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(gridHolder, 1);
   StrGr = std::make_unique<TExtStrGr>();
+  History = std::make_unique<TEditHistory>();
   StrGrView = new TGridView(*StrGr, gridHolder);
   StrGrView->setObjectName(QStringLiteral("StrGr"));
   // The grid never grows past its last row: it keeps to the top, right under the bars.
@@ -495,6 +505,8 @@ void TZelkovarform::ConnectCommands() {
   ConnectClick(FileOpen, &TZelkovarform::FileOpenClick);
   ConnectClick(FileSave, &TZelkovarform::FileSaveClick);
   ConnectClick(FileExportDiagram, &TZelkovarform::FileExportDiagramClick);
+  ConnectClick(EditUndo, &TZelkovarform::EditUndoClick);
+  ConnectClick(EditRedo, &TZelkovarform::EditRedoClick);
   ConnectClick(EditNamePins, &TZelkovarform::EditNamePinsClick);
   ConnectClick(EditInsInfa, &TZelkovarform::EditInsInfaClick);
   ConnectClick(EditDelInfa, &TZelkovarform::EditDelInfaClick);
@@ -545,10 +557,13 @@ std::function<void(const std::string &text)> TZelkovarform::ConsoleWriter() {
 void TZelkovarform::WireGrid() {
   StrGr->OnMessage = ConsoleWriter();
   StrGr->OnModifiedChange = [this](bool modified) { ModifiedChanged(modified); };
+  StrGr->OnProgramChange = [this](TProgramChange change) { ProgramChanged(change); };
   // Refused edits beep: the grid is plain code and reaches the platform's beep through this.
   SetBeepHandler(&QApplication::beep);
   StrGr->SetCellSize(30);
   StrGrView->SetKeyPressHook([this](unsigned char &key) { StrGrKeyPress(key); });
+  StrGrView->installEventFilter(this);
+  for (QWidget *editor : StrGrView->findChildren<QLineEdit *>()) editor->installEventFilter(this);
 }
 
 void TZelkovarform::FormCreate() {
@@ -654,6 +669,12 @@ void TZelkovarform::SetEditCommandsEnabled(bool on) {
                         EditSetNA, EditResistor}) {
     item->setEnabled(on);
   }
+  SetUndoCommandsEnabled(on);
+}
+
+void TZelkovarform::SetUndoCommandsEnabled(bool editMode) {
+  EditUndo->setEnabled(editMode && History->CanUndo());
+  EditRedo->setEnabled(editMode && History->CanRedo());
 }
 
 void TZelkovarform::SetTestCommandsEnabled(bool on) {

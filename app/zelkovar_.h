@@ -34,10 +34,13 @@ namespace vantorel {
 
 class TCFAFile;
 class TDevice;
+class TEditHistory;
 class TExtStrGr;
 class TGridView;
 class TQtMemo;
 class TTest;
+struct TProgramState;
+enum class TProgramChange;
 
 class TZelkovarform : public QMainWindow {
   Q_OBJECT
@@ -61,6 +64,10 @@ class TZelkovarform : public QMainWindow {
   std::unique_ptr<TDevice> Device;    // made on the first switch to test mode
   std::unique_ptr<TTest> Test;        // made on the first successful switch to test mode
   int RunStartCol = 0;                // the grid column current when Run all last started
+  // The program's states for Undo and Redo, started afresh by New and Open. Every edit of the
+  // grid is recorded in one place (the grid's OnProgramChange); results a run stores are no
+  // edit and fold into the current state.
+  std::unique_ptr<TEditHistory> History;
 
   // Seams for the two modal dialogs the commands make for one use. By default they show
   // TDialogStudentNewCFA and TDialogSetInterval owned by the window; tests answer them instead.
@@ -74,6 +81,7 @@ class TZelkovarform : public QMainWindow {
         *MOptions = nullptr, *MStyle = nullptr, *MHelp = nullptr;
   QAction *FileCreate = nullptr, *FileOpen = nullptr, *FileSave = nullptr,
           *FileExportDiagram = nullptr, *ExitProgram = nullptr;
+  QAction *EditUndo = nullptr, *EditRedo = nullptr;
   QAction *EditNamePins = nullptr, *EditInsInfa = nullptr, *EditDelInfa = nullptr,
           *EditInsDelConfa = nullptr, *EditSet1 = nullptr, *EditSet0 = nullptr,
           *EditSetNA = nullptr, *EditResistor = nullptr;
@@ -92,6 +100,7 @@ class TZelkovarform : public QMainWindow {
   QToolBar *PanelFile = nullptr, *PanelEdit = nullptr, *PanelRejim = nullptr, *PanelTest = nullptr;
   QToolButton *PFileCreate = nullptr, *PFileOpen = nullptr, *PFileSave = nullptr;
   QToolButton *PRejimEdit = nullptr, *PRejimTest = nullptr;
+  QToolButton *PEditUndo = nullptr, *PEditRedo = nullptr;
   QToolButton *PEditNamePins = nullptr, *PEditInsInfa = nullptr, *PEditDelInfa = nullptr,
               *PEditInsDelConfa = nullptr, *PEditSet1 = nullptr, *PEditSet0 = nullptr,
               *PEditSetNA = nullptr, *PEditResistor = nullptr;
@@ -143,6 +152,12 @@ class TZelkovarform : public QMainWindow {
   void TestStopClick();
   void TestSetIntervalClick();
 
+  // Undo and Redo (edit mode only): the program as it was before the last edit, or after the
+  // edit last undone. A pin name being typed is stored first. The caption's modified mark
+  // follows: it goes when the program is back to what was last saved or opened.
+  void EditUndoClick();
+  void EditRedoClick();
+
   // Commands that hand one character to the grid, as its key would.
   void EditInsInfaClick();
   void EditDelInfaClick();
@@ -190,6 +205,8 @@ class TZelkovarform : public QMainWindow {
   void SetModeCommands(bool editMode);
   void SetEditCommandsEnabled(bool on);
   void SetTestCommandsEnabled(bool on);
+  // Undo and Redo enabled in edit mode while the history has a step to take.
+  void SetUndoCommandsEnabled(bool editMode);
 
   // Text of status bar panel 0 or 1 (UTF-8); other indexes: nothing / "".
   void SetStatusText(int panel, const std::string &text);
@@ -202,6 +219,9 @@ class TZelkovarform : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  // Ctrl+Shift+Z on the grid or its editor: Redo. It types the character Ctrl+Z types, so the
+  // key tables cannot tell it from Undo.
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void BuildMenu();
@@ -226,10 +246,24 @@ class TZelkovarform : public QMainWindow {
   // After a successful Open: ProgramReplaced, and the description in the status bar.
   void ProgramOpened();
   void StopRunBeforeProgramChange();
+  // The grid's OnProgramChange: an edit is recorded in History, stored results amend it.
+  void ProgramChanged(TProgramChange change);
+  // Shows the state an Undo or Redo step of History gives, if any.
+  void ShowHistoryStep(const TProgramState *(TEditHistory::*step)());
+  // The save dialog, starting in FileDialogDir; on success History knows the program is saved
+  // and the directory is remembered.
+  bool SaveWithDialog();
+  // Where the open and save dialogs start: the program's directory when the user may write
+  // there, else the directory last used (remembered between runs), else the home directory.
+  std::string FileDialogDir() const;
+  // Remembers the directory of the file last opened or saved, for this run and the next ones.
+  void RememberFileDialogDir() const;
   std::optional<TNewFileAnswer> ShowNewFileDialog();
   bool ShowIntervalDialog(int value, int &result);
 
   TDialogs &dialogs_;
+  // The grid is being rebuilt from a file: its changes are no edits.
+  bool loadingProgram_ = false;
 };
 
 }  // namespace vantorel

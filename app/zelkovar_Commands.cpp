@@ -2,18 +2,29 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QSettings>
 
 #include "app/DialogSetIntervalUnit.h"
 #include "app/zelkovar_.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "files/CFAFileUnit.h"
+#include "files/CFAFileUnitStartDir.h"
 #include "files/qt/DialogStudentNewCFAUnit.h"
 #include "grid/ExtStrGrUnit.h"
+#include "grid/ExtStrGrUnitHistory.h"
 #include "platform/qt/QtTimer.h"
 
 namespace vantorel {
 namespace {
+
+// The user's settings of the program ($XDG_CONFIG_HOME/vantorel/vantorel.conf) and the key of
+// the directory the file dialogs last used.
+QSettings UserSettings() {
+  return QSettings(QStringLiteral("vantorel"), QStringLiteral("vantorel"));
+}
+constexpr const char *kLastDirKey = "FileDialogs/LastDir";
 
 // The busy cursor for as long as the window does not respond (the port scan).
 class TBusyCursor {
@@ -37,7 +48,7 @@ bool TZelkovarform::AskToSaveChanges(const char *question) {
                               {TMsgDlgBtn::Yes, TMsgDlgBtn::No, TMsgDlgBtn::Cancel},
                               TMsgDlgBtn::Yes)) {
     case TModalResult::Yes:
-      return CFAFile->SaveWithDialog();
+      return SaveWithDialog();
     case TModalResult::No:
       return true;
     default:  // Cancel, or the box closed without a button
@@ -49,12 +60,67 @@ void TZelkovarform::StopRunBeforeProgramChange() {
   if (Test) Test->StopBeforeProgramChange();
 }
 
+bool TZelkovarform::SaveWithDialog() {
+  CFAFile->InitialDir = FileDialogDir();
+  if (!CFAFile->SaveWithDialog()) return false;
+  History->MarkSaved();
+  RememberFileDialogDir();
+  return true;
+}
+
+std::string TZelkovarform::FileDialogDir() const {
+  const std::string lastUsed =
+      UserSettings().value(QString::fromLatin1(kLastDirKey)).toString().toStdString();
+  return StartDirOf(LookUpStartDirChoice(HomeDir, lastUsed, QDir::homePath().toStdString()));
+}
+
+void TZelkovarform::RememberFileDialogDir() const {
+  const std::string dir = DirectoryOfFile(CFAFile->LastPath());
+  if (dir.empty()) return;
+  UserSettings().setValue(QString::fromLatin1(kLastDirKey), QString::fromStdString(dir));
+}
+
+// --- undo and redo ---
+
+void TZelkovarform::ProgramChanged(TProgramChange change) {
+  if (loadingProgram_) return;
+  TProgramState state = CaptureProgram(*StrGr);
+  if (change == TProgramChange::Results) {
+    History->Amend(std::move(state));
+  } else {
+    // The letters typed into one pin's name are one step.
+    History->Record(std::move(state), change == TProgramChange::PinName ? StrGr->Row() : 0);
+  }
+  SetUndoCommandsEnabled(StrGr->EditMode);
+}
+
+void TZelkovarform::ShowHistoryStep(const TProgramState *(TEditHistory::*step)()) {
+  if (!StrGr->EditMode) return;
+  // A name being typed is stored first: it is the last edit, and the open editor would write
+  // it over the restored name.
+  StrGr->EndNameEditing();
+  if (const TProgramState *state = (History.get()->*step)()) {
+    RestoreProgram(*StrGr, *state);
+    StrGr->SetModified(!History->AtSaved());
+  }
+  SetUndoCommandsEnabled(true);
+}
+
+void TZelkovarform::EditUndoClick() {
+  ShowHistoryStep(&TEditHistory::Undo);
+}
+
+void TZelkovarform::EditRedoClick() {
+  ShowHistoryStep(&TEditHistory::Redo);
+}
+
 std::optional<TNewFileAnswer> TZelkovarform::ShowNewFileDialog() {
   TDialogStudentNewCFA NewFileDialog(dialogs_, this);
   return NewFileDialog.AskNewFile();
 }
 
 void TZelkovarform::ProgramReplaced() {
+  History->Reset(CaptureProgram(*StrGr));
   SetFileCaption(StrGr->CurrentFile.FullName());
   for (QAction *item :
        {FileSave, FileExportDiagram, StyleSizeMinus, StyleSizePlus, StyleSizeDefault}) {
@@ -87,22 +153,31 @@ void TZelkovarform::FileOpenClick() {
   // A timed run goes on while the user looks for a file, and stops before the chosen one is
   // read: the loader may show boxes, during which the run would tick, while it builds the
   // program.
-  if (!CFAFile->OpenWithDialog([this] { StopRunBeforeProgramChange(); })) return;
-  ProgramOpened();
+  CFAFile->InitialDir = FileDialogDir();
+  const bool opened = CFAFile->OpenWithDialog([this] {
+    StopRunBeforeProgramChange();
+    loadingProgram_ = true;
+  });
+  loadingProgram_ = false;
+  if (opened) ProgramOpened();
 }
 
 void TZelkovarform::OpenFileAtStart(const std::string &path) {
-  if (CFAFile->OpenFile(path)) ProgramOpened();
+  loadingProgram_ = true;
+  const bool opened = CFAFile->OpenFile(path);
+  loadingProgram_ = false;
+  if (opened) ProgramOpened();
 }
 
 void TZelkovarform::ProgramOpened() {
+  RememberFileDialogDir();
   ProgramReplaced();
   SetStatusText(1, StrGr->Description);
   StrGr->SetFocus();
 }
 
 void TZelkovarform::FileSaveClick() {
-  if (CFAFile->SaveWithDialog()) SetFileCaption(StrGr->CurrentFile.FullName());
+  if (SaveWithDialog()) SetFileCaption(StrGr->CurrentFile.FullName());
   StrGr->SetFocus();
 }
 

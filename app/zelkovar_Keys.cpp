@@ -28,11 +28,14 @@ struct THookKey {
 };
 
 // In the order the hook tests them.
-const std::array<THookKey, 11> kHookKeys = {{
+const std::array<THookKey, 13> kHookKeys = {{
     {TKeyCommand::NewFile, &Z::FileCreate, true, false},
     {TKeyCommand::OpenFile, &Z::FileOpen, true, false},
     {TKeyCommand::SaveFile, &Z::FileSave, true, false},
     {TKeyCommand::Exit, &Z::ExitProgram, true, false},
+    // Never to the name editor, which has an undo of its own.
+    {TKeyCommand::Undo, &Z::EditUndo, true, false},
+    {TKeyCommand::Redo, &Z::EditRedo, true, false},
     {TKeyCommand::EditMode, &Z::RejimEdit, false, true},
     {TKeyCommand::TestMode, &Z::RejimTest, false, true},
     {TKeyCommand::ShowConsole, &Z::StyleShowConsol, true, true},
@@ -58,6 +61,16 @@ void TZelkovarform::keyPressEvent(QKeyEvent *event) {
     }
   }
   QMainWindow::keyPressEvent(event);
+}
+
+bool TZelkovarform::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent *>(event)->keyCombination() ==
+          QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+    EditRedo->trigger();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TZelkovarform::FormKeyPress(unsigned char &key) {

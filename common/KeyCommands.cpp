@@ -13,11 +13,13 @@ struct TKeyRow {
   std::string_view cyrillic;
 };
 
-const std::array<TKeyRow, 19> kKeys = {{
+const std::array<TKeyRow, 21> kKeys = {{
     {TKeyCommand::NewFile, "\x0E", ""},
     {TKeyCommand::OpenFile, "\x0F", ""},
     {TKeyCommand::SaveFile, "\x13", ""},
     {TKeyCommand::Exit, "\x11", ""},
+    {TKeyCommand::Undo, "\x1A", ""},
+    {TKeyCommand::Redo, "\x19", ""},
     {TKeyCommand::EditMode, "Ee", "\xD3\xF3"},            // У у
     {TKeyCommand::TestMode, "Tt", "\xC5\xE5"},            // Е е
     {TKeyCommand::ShowConsole, "Kk", "\xC4\xE4"},         // Д д

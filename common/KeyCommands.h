@@ -13,6 +13,8 @@ enum class TKeyCommand {
   OpenFile,      // Ctrl+O
   SaveFile,      // Ctrl+S
   Exit,          // Ctrl+Q
+  Undo,          // Ctrl+Z
+  Redo,          // Ctrl+Y; Ctrl+Shift+Z types Ctrl+Z's character, so the window tells it by Shift
   EditMode,      // E
   TestMode,      // T
   ShowConsole,   // K

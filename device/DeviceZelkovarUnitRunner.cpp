@@ -33,7 +33,7 @@ bool TTest::HasTesterBit(int pin) const {
 
 bool TTest::StoreResults(TStrGrLine &step, const std::string &reply) {
   const bool whole = Bits_.StoreResults(step, reply);
-  if (Grid->PinCount() > 0) Grid->SetModified(true);
+  Grid->ProgramChanged(TProgramChange::Results);
   // The step's own column: with the cursor on a configuration it is not the current one.
   if (const int col = Grid->ColumnOfLine(step)) Grid->InvalidateColumn(col);
   return whole;

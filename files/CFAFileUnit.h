@@ -98,6 +98,8 @@ class TCFAFile {
   // The system's words for the last load or save that failed on the file itself; empty after
   // one that could read or write it.
   const std::string &FileError() const { return fileError_; }
+  // The path of the file last opened or saved, in the case the user gave it; empty before.
+  const std::string &LastPath() const { return realPath_; }
 
  private:
   // What the open dialog does with the name chosen; cfaOnly leaves other extensions unread.

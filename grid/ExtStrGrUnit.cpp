@@ -251,6 +251,11 @@ void TExtStrGr::SetModified(bool value) {
   if (OnModifiedChange) OnModifiedChange(value);
 }
 
+void TExtStrGr::ProgramChanged(TProgramChange change) {
+  SetModified(true);
+  if (OnProgramChange) OnProgramChange(change);
+}
+
 // --- helpers shared with the drawing and input files ---
 
 void TExtStrGr::Renumber(int fromCol, int delta) {
@@ -346,7 +351,7 @@ bool TExtStrGr::InsertLine(TLineKind kind, int column, bool before) {
   }
   SetColCount(ColCount() + added);
   Invalidate();
-  SetModified(true);
+  ProgramChanged(TProgramChange::Edit);
   return true;
 }
 
@@ -385,7 +390,7 @@ void TExtStrGr::DeleteLine(int column) {
   if (isStep) Renumber(column, -1);
   SetColCount(ColCount() - 1);
   Invalidate();
-  SetModified(true);
+  ProgramChanged(TProgramChange::Edit);
 }
 
 void TExtStrGr::ColumnMoved(int from, int to) {
@@ -418,7 +423,7 @@ void TExtStrGr::ColumnMoved(int from, int to) {
     std::rotate(begin + LineIndexOf(to), begin + LineIndexOf(from), begin + LineIndexOf(from + 1));
   }
   Invalidate();
-  SetModified(true);
+  ProgramChanged(TProgramChange::Edit);
 }
 
 void TExtStrGr::RowMoved(int from, int to) {
@@ -438,7 +443,7 @@ void TExtStrGr::RowMoved(int from, int to) {
   }
   if (static_cast<int>(PinNames.size()) >= pins) moveOne(PinNames);
   Invalidate();
-  SetModified(true);
+  ProgramChanged(TProgramChange::Edit);
 }
 
 }  // namespace vantorel

@@ -90,6 +90,8 @@ struct TPinsData {
   // drove (Driven unchanged). ModeOut: Driven := Expected is defined; Stimulus := Expected when
   // so, else Level0. Other values: nothing. Result and PullUp are never touched.
   void ConvertForMode(TPinMode mode);
+
+  friend bool operator==(const TPinsData &, const TPinsData &) = default;
 };
 
 // One program line: a step or a configuration, owning one cell per pin.
@@ -126,6 +128,10 @@ enum class TPinVerdict {
   Match,      // the result is the expected level (read pin) or the driven level (driven pin)
   Mismatch,   // the result differs from it
 };
+
+// What changed a program: the user's editing (a pin's name typed, or any other edit), or the
+// results a run stored, which is no edit.
+enum class TProgramChange { Edit, PinName, Results };
 
 // The verdict of pin (from 1) in line: a read pin must read its expected level, a driven pin
 // must read back the level it drives. routed: the pin has a tester bit (the model knows no
@@ -167,6 +173,8 @@ class TExtStrGr : public TDrawGrid {
   std::function<void(const std::string &text)> OnMessage;  // the text of codes 1 ... 13
   std::function<void(int top, int height)> OnCellSizeChange;  // after each applied SetCellSize
   std::function<void(bool modified)> OnModifiedChange;        // whenever Modified changes
+  // After every change of the program, edits and stored results alike (see ProgramChanged).
+  std::function<void(TProgramChange change)> OnProgramChange;
 
   // --- program (model) ---
   // Throws away the old program and builds an empty one of pinCount pins: configuration (all
@@ -210,6 +218,9 @@ class TExtStrGr : public TDrawGrid {
   void GoToStep(int number);
   // When value differs from Modified: Modified := value, then OnModifiedChange(value).
   void SetModified(bool value);
+  // The program has just changed: SetModified(true), then OnProgramChange(change). Every edit
+  // and every store of results ends here, so the one callback sees them all.
+  void ProgramChanged(TProgramChange change);
   // Beeps, calls OnError(code, detail), and for codes 1 ... 13 hands the code's text to
   // OnMessage.
   void ReportGridError(int code, int detail = 0);
@@ -247,6 +258,9 @@ class TExtStrGr : public TDrawGrid {
   // Enters edit mode (true: row and column moving on, repaint) or test mode (false: leaves a
   // configuration column and name editing, moving off, click handling).
   void SetEditMode(bool value);
+  // Ends the editing of pin names, if they are edited: the typed name is stored (a change like
+  // any other) and the current cell moves to the first line of the same row.
+  void EndNameEditing();
   // Runs the key-press handling for key as if typed; when EditMode and the current column is 1
   // afterwards, HandleViewKey runs as well with what is left of the key.
   void SendKey(unsigned char key);

@@ -61,7 +61,7 @@ std::string CleanPinName(std::string_view typed) {
 
 void TExtStrGr::SetEditMode(bool value) {
   // Test mode expects a line in the current column: name editing ends before the switch.
-  if (!value && NameEditing()) SetCurrentCell(kFirstLineColumn, Row());
+  if (!value) EndNameEditing();
   EditMode = value;
   if (value) {
     SetOptions(Options() | goRowMoving | goColMoving);
@@ -72,6 +72,10 @@ void TExtStrGr::SetEditMode(bool value) {
   if (line && line->Kind == KindConfig) SetCol(Col() + 1);
   SetOptions(Options() & ~(goRowMoving | goColMoving));
   Click();
+}
+
+void TExtStrGr::EndNameEditing() {
+  if (NameEditing()) SetCurrentCell(kFirstLineColumn, Row());
 }
 
 // --- keys ---
@@ -121,7 +125,7 @@ void TExtStrGr::ClearResults() {
     }
   }
   Invalidate();
-  SetModified(true);
+  ProgramChanged(TProgramChange::Edit);
 }
 
 void TExtStrGr::KeyPress(unsigned char &key) {
@@ -197,18 +201,18 @@ void TExtStrGr::EditKey(unsigned char &key) {
     }
     InvalidateCell(col, row);
     key = kEnterChar;
-    SetModified(true);
+    ProgramChanged(TProgramChange::Edit);
   } else if (KeyCommandOf(key) == TKeyCommand::DontCare) {
     if (!readPin) return;
     cell->SetExpected(LevelX);
     InvalidateCell(col, row);
     key = kEnterChar;
-    SetModified(true);
+    ProgramChanged(TProgramChange::Edit);
   } else if (KeyCommandOf(key) == TKeyCommand::PullUp) {
     if (!readPin) return;
     cell->PullUp = cell->PullUp == Level0 ? Level1 : Level0;
     InvalidateCell(col, row);
-    SetModified(true);
+    ProgramChanged(TProgramChange::Edit);
     return;
   }
   if (key == kEnterChar) MoveAfterEnter(isStep);
@@ -312,7 +316,7 @@ void TExtStrGr::DblClick() {
                                                    : LevelX;
     cell->SetExpected(next);
   }
-  SetModified(true);
+  ProgramChanged(TProgramChange::Edit);
   InvalidateCell(col, row);
   SetFocus();
 }
@@ -344,11 +348,11 @@ std::string TExtStrGr::GetEditText(int /*col*/, int row) {
 void TExtStrGr::SetEditText(int col, int row, const std::string &text) {
   if (col == kPinNameColumn && row >= 1 && row <= PinCount()) {
     const std::string kept = KeepCp1251(text);
-    if (kept != SavedEditText) {
-      SetPinName(row, CleanPinName(kept));
-      SetModified(true);
-    } else {
-      SetPinName(row, SavedEditText);
+    const std::string name = kept != SavedEditText ? CleanPinName(kept) : SavedEditText;
+    // Typing back to the name the editor opened with (Escape does) is a change as well.
+    if (name != GetPinName(row)) {
+      SetPinName(row, name);
+      ProgramChanged(TProgramChange::PinName);
     }
   }
   TDrawGrid::SetEditText(col, row, text);

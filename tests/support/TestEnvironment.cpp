@@ -26,6 +26,8 @@ void PrepareEnvironment() {
   chmod(pattern.c_str(), 0700);
   privateDir = pattern + "/";
   setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+  // The program's settings go here, never into the user's own.
+  setenv("XDG_CONFIG_HOME", (privateDir + "config").c_str(), 1);
   unsetenv("VANTOREL_PORT_DIR");
   std::atexit(RemovePrivateDir);
 }

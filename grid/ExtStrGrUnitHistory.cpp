@@ -1,0 +1,158 @@
+#include "grid/ExtStrGrUnitHistory.h"
+
+#include <memory>
+#include <utility>
+
+namespace vantorel {
+
+// --- program states ---
+
+std::size_t TProgramState::Bytes() const {
+  std::size_t bytes = sizeof(TProgramState) + Lines.capacity() * sizeof(TLine) +
+                      PinNames.capacity() * sizeof(std::string);
+  for (const TLine &line : Lines) bytes += line.Pins.capacity() * sizeof(TPinsData);
+  for (const std::string &name : PinNames) bytes += name.capacity();
+  return bytes;
+}
+
+TProgramState CaptureProgram(const TExtStrGr &grid) {
+  TProgramState state;
+  state.Lines.reserve(grid.Lines.size());
+  for (const auto &line : grid.Lines) {
+    TProgramState::TLine copy{line->Kind, line->Number, {}};
+    copy.Pins.reserve(line->Pins.size());
+    for (const auto &cell : line->Pins) copy.Pins.push_back(cell ? *cell : TPinsData{});
+    state.Lines.push_back(std::move(copy));
+  }
+  state.PinNames = grid.PinNames;
+  return state;
+}
+
+void RestoreProgram(TExtStrGr &grid, const TProgramState &state) {
+  const int pins = static_cast<int>(state.PinNames.size());
+  std::vector<std::unique_ptr<TStrGrLine>> lines;
+  lines.reserve(state.Lines.size());
+  TStrGrLine *config = nullptr;
+  for (const TProgramState::TLine &copy : state.Lines) {
+    auto line = std::make_unique<TStrGrLine>(copy.Kind, pins, copy.Number, config);
+    for (int i = 0; i < pins && i < static_cast<int>(copy.Pins.size()); ++i) {
+      *line->Pins[i] = copy.Pins[i];
+    }
+    if (copy.Kind == KindConfig) config = line.get();
+    lines.push_back(std::move(line));
+  }
+  grid.Lines = std::move(lines);
+  grid.PinNames = state.PinNames;
+  grid.SetColCount(TExtStrGr::ColumnOfLine(grid.Lines.size()));
+  grid.SetRowCount(pins + 1);
+  grid.Invalidate();
+}
+
+// --- the history ---
+
+TEditHistory::TEditHistory(std::size_t byteBudget, std::size_t depth)
+    : byteBudget_(byteBudget), depth_(depth < 1 ? 1 : depth) {}
+
+void TEditHistory::Reset(TProgramState state) {
+  entries_.clear();
+  bytes_ = 0;
+  current_ = 0;
+  runKey_ = 0;
+  Push(std::move(state));
+  saved_ = 0;
+}
+
+void TEditHistory::Record(TProgramState state, int mergeKey) {
+  if (entries_.empty()) {
+    Push(std::move(state));
+    return;
+  }
+  if (state == entries_[current_].state) return;
+  const bool merges = mergeKey != 0 && mergeKey == runKey_ && !CanRedo();
+  runKey_ = mergeKey;
+  if (!merges) {
+    while (CanRedo()) DropNewest();
+    Push(std::move(state));
+    Trim();
+    return;
+  }
+  // The run came back to the state before it: no step is left of it.
+  if (current_ > 0 && state == entries_[current_ - 1].state) {
+    DropNewest();
+    runKey_ = 0;
+    return;
+  }
+  ReplaceCurrent(std::move(state));
+  Trim();
+}
+
+void TEditHistory::Amend(TProgramState state) {
+  runKey_ = 0;
+  if (entries_.empty()) {
+    Push(std::move(state));
+    return;
+  }
+  if (state == entries_[current_].state) return;
+  ReplaceCurrent(std::move(state));
+  Trim();
+}
+
+const TProgramState *TEditHistory::Undo() {
+  if (!CanUndo()) return nullptr;
+  runKey_ = 0;
+  return &entries_[--current_].state;
+}
+
+const TProgramState *TEditHistory::Redo() {
+  if (!CanRedo()) return nullptr;
+  runKey_ = 0;
+  return &entries_[++current_].state;
+}
+
+void TEditHistory::MarkSaved() {
+  runKey_ = 0;
+  if (!entries_.empty()) saved_ = current_;
+}
+
+void TEditHistory::Push(TProgramState state) {
+  const std::size_t bytes = state.Bytes();
+  entries_.push_back({std::move(state), bytes});
+  bytes_ += bytes;
+  current_ = entries_.size() - 1;
+}
+
+void TEditHistory::ReplaceCurrent(TProgramState state) {
+  TEntry &entry = entries_[current_];
+  bytes_ -= entry.bytes;
+  entry.bytes = state.Bytes();
+  entry.state = std::move(state);
+  bytes_ += entry.bytes;
+  if (saved_ == current_) saved_.reset();
+}
+
+void TEditHistory::DropNewest() {
+  const std::size_t index = entries_.size() - 1;
+  bytes_ -= entries_.back().bytes;
+  entries_.pop_back();
+  if (saved_ == index) saved_.reset();
+  if (current_ > 0 && current_ == index) --current_;
+}
+
+void TEditHistory::DropOldest() {
+  bytes_ -= entries_.front().bytes;
+  entries_.pop_front();
+  --current_;
+  if (saved_ == std::size_t{0}) {
+    saved_.reset();
+  } else if (saved_) {
+    --*saved_;
+  }
+}
+
+void TEditHistory::Trim() {
+  const auto over = [this] { return bytes_ > byteBudget_ || entries_.size() > depth_; };
+  while (over() && current_ > 0) DropOldest();
+  while (over() && CanRedo()) DropNewest();
+}
+
+}  // namespace vantorel

@@ -1,0 +1,108 @@
+#pragma once
+
+// Undo and redo of a test program: value copies of the program, one per change, kept in a
+// history bounded in bytes and in depth.
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "grid/ExtStrGrUnit.h"
+
+namespace vantorel {
+
+// A value copy of everything an edit may change: the lines with their cells and numbers, and
+// the pin names. Package, description and file name are not edits and are not kept.
+struct TProgramState {
+  struct TLine {
+    TLineKind Kind = KindStep;
+    int Number = 0;
+    std::vector<TPinsData> Pins;  // element i is pin i+1
+
+    friend bool operator==(const TLine &, const TLine &) = default;
+  };
+  std::vector<TLine> Lines;
+  std::vector<std::string> PinNames;
+
+  // The memory the copy holds, in bytes: what a history's budget counts.
+  std::size_t Bytes() const;
+
+  friend bool operator==(const TProgramState &, const TProgramState &) = default;
+};
+
+// The program grid holds now.
+TProgramState CaptureProgram(const TExtStrGr &grid);
+// Puts state into grid as its program: lines, their links to their configurations, the pin
+// names, the column and row counts; the current cell is kept inside the new counts. Call it
+// with the pin names not being edited (TExtStrGr::EndNameEditing): the open editor would
+// write its text over the restored name. Reports nothing and does not touch Modified.
+void RestoreProgram(TExtStrGr &grid, const TProgramState &state);
+
+// The states of a program, oldest first, and which of them is shown now. Undo and Redo step
+// through them; an edit after an undo drops the states Redo would have brought back. One
+// state may be marked as the one the file holds, so that a caller knows when the program is
+// back to it.
+//
+// Memory: every state is a full copy. The oldest states are dropped while the states together
+// take more than the byte budget or number more than the depth; the current state always
+// stays, however large.
+class TEditHistory {
+ public:
+  static constexpr std::size_t kDefaultByteBudget = std::size_t{32} << 20;  // 32 MiB
+  static constexpr std::size_t kDefaultDepth = 1000;  // states, the current one included
+
+  explicit TEditHistory(std::size_t byteBudget = kDefaultByteBudget,
+                        std::size_t depth = kDefaultDepth);
+
+  // Starts afresh with state as the only state, the saved one (New and Open).
+  void Reset(TProgramState state);
+  // The program was edited into state: it becomes the newest state and the current one. A state
+  // equal to the current one is no change and adds nothing. Edits recorded one after another
+  // with the same nonzero mergeKey are one step (typing one name): each replaces the state the
+  // first of them added, and a run that ends where it began leaves no step. Anything else in
+  // between (another key, Undo, Redo, Amend, MarkSaved, Reset) ends the run.
+  void Record(TProgramState state, int mergeKey = 0);
+  // A change that is no edit (results a run stored) folds into the current state; the current
+  // state, if it was the saved one, no longer is.
+  void Amend(TProgramState state);
+
+  bool CanUndo() const { return current_ > 0; }
+  bool CanRedo() const { return current_ + 1 < entries_.size(); }
+  // One step back or forward: the state to show now; nullptr when there is none.
+  const TProgramState *Undo();
+  const TProgramState *Redo();
+
+  // The current state is what the file now holds.
+  void MarkSaved();
+  // The current state is the saved one.
+  bool AtSaved() const { return saved_ == current_; }
+
+  // The states kept and the bytes they take.
+  std::size_t Depth() const { return entries_.size(); }
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  struct TEntry {
+    TProgramState state;
+    std::size_t bytes = 0;
+  };
+
+  void Push(TProgramState state);
+  void ReplaceCurrent(TProgramState state);
+  void DropNewest();
+  void DropOldest();
+  // Drops the oldest states, then states Redo would bring back, while over budget or depth.
+  void Trim();
+
+  std::size_t byteBudget_;
+  std::size_t depth_;
+  std::deque<TEntry> entries_;
+  std::size_t current_ = 0;
+  std::optional<std::size_t> saved_;
+  std::size_t bytes_ = 0;
+  int runKey_ = 0;  // the merge key of the run the current state may still absorb; 0: none
+};
+
+}  // namespace vantorel
