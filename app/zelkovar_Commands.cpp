@@ -51,6 +51,7 @@ void TZelkovarform::StopRunBeforeProgramChange() {
 
 std::optional<TNewFileAnswer> TZelkovarform::ShowNewFileDialog() {
   TDialogStudentNewCFA NewFileDialog(dialogs_, this);
+  NewFileDialog.PackageListDirs = SearchDirs(kPackageListFile, DataPlaces());
   return NewFileDialog.AskNewFile();
 }
 
@@ -111,7 +112,7 @@ void TZelkovarform::RejimTestClick() {
   if (!Device) {
     Device = std::make_unique<TDevice>();
     Device->SetLogger(ConsoleWriter());
-    Device->SetHomeDir(HomeDir);
+    Device->SetPackageTableDirs(SearchDirs(kPackageTableFile, DataPlaces()));
   }
   {
     const TBusyCursor busy;

@@ -18,13 +18,15 @@ namespace vantorel::cli {
 
 struct TTesterOptions {
   std::vector<std::string> Files;  // arguments that are not options
-  std::string HomeDir;             // where tipdevice.ini is read; ends in '/'
-  int IntervalMs = 0;              // 0: not given
+  // Where tipdevice.ini is looked for, in order; each ends in '/'.
+  std::vector<std::string> PackageTableDirs;
+  int IntervalMs = 0;  // 0: not given
   bool Save = false;
 };
 
-// Reads --home DIR (default: the program's directory) and, when allowed, --interval MS and
-// --save. Nothing, with error set, for an unknown option, a missing value or a bad number.
+// Reads --home DIR (tipdevice.ini from DIR alone; by default it is looked for as the window
+// looks for it) and, when allowed, --interval MS and --save. Nothing, with error set, for an
+// unknown option, a missing value or a bad number.
 std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> &args,
                                                  bool runOptions, std::string &error);
 
@@ -55,8 +57,9 @@ class TStreamConsole {
   TConsol Consol_;
 };
 
-// A tester connection logging to console and reading tipdevice.ini from homeDir, as the
-// window's first switch to test mode makes it.
-std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console, const std::string &homeDir);
+// A tester connection logging to console and reading tipdevice.ini from the first of
+// packageTableDirs that holds it, as the window's first switch to test mode makes it.
+std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console,
+                                    std::vector<std::string> packageTableDirs);
 
 }  // namespace vantorel::cli

@@ -91,7 +91,7 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
   }
 
   TStreamConsole console(out);
-  const auto device = MakeDevice(console, options->HomeDir);
+  const auto device = MakeDevice(console, options->PackageTableDirs);
   if (device->EnterTestMode(grid.PackageName) != TTestModeEntry::Ready) return kExitUsage;
   grid.SetEditMode(false);
 

@@ -1,9 +1,10 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace vantorel::test {
 namespace {
@@ -26,6 +27,7 @@ void PrepareEnvironment() {
   chmod(pattern.c_str(), 0700);
   privateDir = pattern + "/";
   setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
   unsetenv("VANTOREL_PORT_DIR");
   std::atexit(RemovePrivateDir);
 }

@@ -6,7 +6,8 @@ namespace vantorel::test {
 
 // Makes the process safe for tests: no system serial port is ever listed, Qt draws offscreen
 // unless told otherwise, and XDG_RUNTIME_DIR (so the virtual ports' directory) is a fresh
-// private 0700 directory that is removed again at exit.
+// private 0700 directory that is removed again at exit. XDG_CONFIG_HOME points inside it too,
+// so the user's own data files never reach a test.
 void PrepareEnvironment();
 
 // The private directory made by PrepareEnvironment, ending in '/'.
