@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <vector>
 
 #include "app/DialogSetIntervalUnit.h"
@@ -327,7 +328,24 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   StyleShowConsol->setChecked(false);
   WireGrid();
   Consol->WriteLine("Домашний каталог: \"" + HomeDir + "\".");
+  ReportDataFiles();
   FormCreate();
+}
+
+void TZelkovarform::ReportDataFiles() {
+  const TDataPlaces places = DataPlaces();
+  for (const std::string name : {kPackageTableFile, kPackageListFile}) {
+    const auto path = FindDataFile(name, places);
+    if (path) {
+      // The package list of the current directory is found by its bare name.
+      const std::string shown = std::filesystem::absolute(*path).lexically_normal().string();
+      Consol->WriteLine("Файл " + name + ": \"" + shown + "\".");
+    } else if (name == kPackageListFile) {
+      Consol->WriteLine("Файл " + name + " не найден, список корпусов встроенный.");
+    } else {
+      Consol->WriteLine("Файл " + name + " не найден.");
+    }
+  }
 }
 
 TZelkovarform::~TZelkovarform() {

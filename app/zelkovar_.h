@@ -19,6 +19,7 @@
 #include "app/Version.h"
 #include "common/OrbelUnitConsol.h"
 #include "files/DialogTextUnit.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
 
 class QGroupBox;
@@ -46,7 +47,8 @@ class TZelkovarform : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Builds and wires the window (HomeDir, console, start caption); every modal box it shows goes
+  // Builds and wires the window (HomeDir, console and its lines about the data files, start
+  // caption); every modal box it shows goes
   // through dialogs, which must outlive the window.
   explicit TZelkovarform(TDialogs &dialogs, QWidget *parent = nullptr);
   ~TZelkovarform() override;
@@ -231,6 +233,10 @@ class TZelkovarform : public QMainWindow {
   void BuildStatusBar();
   void ConnectCommands();
   void MakeConsol();
+  // The console lines that say which tipdevice.ini and korpusSt.ini the program will read.
+  void ReportDataFiles();
+  // Where the data files of a program in HomeDir are looked for.
+  TDataPlaces DataPlaces() const { return CurrentDataPlaces(HomeDir); }
   void WireGrid();
   void TogglePanel(QAction *item, QToolBar *panel);
   void SetPanelsShown(bool shown);

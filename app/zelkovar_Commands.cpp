@@ -116,6 +116,7 @@ void TZelkovarform::EditRedoClick() {
 
 std::optional<TNewFileAnswer> TZelkovarform::ShowNewFileDialog() {
   TDialogStudentNewCFA NewFileDialog(dialogs_, this);
+  NewFileDialog.PackageListDirs = SearchDirs(kPackageListFile, DataPlaces());
   return NewFileDialog.AskNewFile();
 }
 
@@ -187,7 +188,7 @@ void TZelkovarform::RejimTestClick() {
   if (!Device) {
     Device = std::make_unique<TDevice>();
     Device->SetLogger(ConsoleWriter());
-    Device->SetHomeDir(HomeDir);
+    Device->SetPackageTableDirs(SearchDirs(kPackageTableFile, DataPlaces()));
   }
   {
     const TBusyCursor busy;

@@ -1,8 +1,10 @@
 #include "cli/TesterSession.h"
 
 #include <charconv>
+#include <utility>
 
 #include "device/DeviceZelkovarUnitRunner.h"
+#include "platform/DataFiles.h"
 #include "platform/System.h"
 
 namespace vantorel::cli {
@@ -29,7 +31,7 @@ const char *LevelText(TLevel level) {
 std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> &args,
                                                  bool runOptions, std::string &error) {
   TTesterOptions options;
-  options.HomeDir = ProgramHomeDir();
+  options.PackageTableDirs = SearchDirs(kPackageTableFile, CurrentDataPlaces(ProgramHomeDir()));
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string &arg = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -38,7 +40,7 @@ std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> 
         error = "--home needs a directory";
         return std::nullopt;
       }
-      options.HomeDir = WithSeparator(args[++i]);
+      options.PackageTableDirs = {WithSeparator(args[++i])};
     } else if (runOptions && arg == "--interval") {
       const std::string value = hasValue ? args[++i] : std::string();
       const auto [end, ec] =
@@ -76,10 +78,11 @@ TStreamConsole::TStreamConsole(std::ostream &out) : Memo_(out) {
   Consol_.SetEnabled(true);
 }
 
-std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console, const std::string &homeDir) {
+std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console,
+                                    std::vector<std::string> packageTableDirs) {
   auto device = std::make_unique<TDevice>();
   device->SetLogger(console.Writer());
-  device->SetHomeDir(homeDir);
+  device->SetPackageTableDirs(std::move(packageTableDirs));
   return device;
 }
 

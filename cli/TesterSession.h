@@ -20,15 +20,16 @@ namespace vantorel::cli {
 
 struct TTesterOptions {
   std::vector<std::string> Files;  // arguments that are not options
-  std::string HomeDir;             // where tipdevice.ini is read; ends in '/'
-  int IntervalMs = 0;              // 0: not given
+  // Where tipdevice.ini is looked for, in order; each ends in '/'.
+  std::vector<std::string> PackageTableDirs;
+  int IntervalMs = 0;  // 0: not given
   bool Save = false;
   std::string VcdPath;  // where run writes its value change dump; empty: none
 };
 
-// Reads --home DIR (default: the program's directory) and, when allowed, --interval MS,
-// --save and --vcd FILE. Nothing, with error set, for an unknown option, a missing value or a bad
-// number.
+// Reads --home DIR (tipdevice.ini from DIR alone; by default it is looked for as the window
+// looks for it) and, when allowed, --interval MS, --save and --vcd FILE. Nothing, with error
+// set, for an unknown option, a missing value or a bad number.
 std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> &args,
                                                  bool runOptions, std::string &error);
 
@@ -59,9 +60,10 @@ class TStreamConsole {
   TConsol Consol_;
 };
 
-// A tester connection logging to console and reading tipdevice.ini from homeDir, as the
-// window's first switch to test mode makes it.
-std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console, const std::string &homeDir);
+// A tester connection logging to console and reading tipdevice.ini from the first of
+// packageTableDirs that holds it, as the window's first switch to test mode makes it.
+std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console,
+                                    std::vector<std::string> packageTableDirs);
 
 // What a run of a program on the tester brought back besides the results in its cells.
 struct TProgramRun {

@@ -139,7 +139,7 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
   // cannot be used.
   std::ostringstream log;
   TStreamConsole console(log);
-  const auto device = MakeDevice(console, tester->HomeDir);
+  const auto device = MakeDevice(console, tester->PackageTableDirs);
   std::vector<TIdentifyCase> cases;
   for (const TSupplyGroup &group : groups) {
     if (device->EnterTestMode(group.package) != TTestModeEntry::Ready) {

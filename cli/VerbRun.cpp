@@ -55,7 +55,7 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
   }
 
   TStreamConsole console(out);
-  const auto device = MakeDevice(console, options->HomeDir);
+  const auto device = MakeDevice(console, options->PackageTableDirs);
   if (device->EnterTestMode(grid.PackageName) != TTestModeEntry::Ready) return kExitUsage;
   const TProgramRun run = RunOnTester(*device, grid, console.Writer(), options->IntervalMs);
   const bool allPassed = ReportSteps(grid, run, out);

@@ -17,7 +17,7 @@ int RunScan(const std::vector<std::string> &args, std::ostream &out, std::ostrea
     return kExitUsage;
   }
   TStreamConsole console(out);
-  const auto device = MakeDevice(console, options->HomeDir);
+  const auto device = MakeDevice(console, options->PackageTableDirs);
   device->Rescan();
   return device->Base().FoundCount() > 0 ? kExitOk : kExitFailed;
 }
@@ -25,7 +25,8 @@ int RunScan(const std::vector<std::string> &args, std::ostream &out, std::ostrea
 const TVerbRegistration registration({
     "scan",
     "scan [--home DIR]",
-    "greets every serial port, reads DIR/tipdevice.ini (default: the program's directory) and "
+    "greets every serial port, reads DIR/tipdevice.ini (default: the first one beside the "
+    "program, in ~/.config/vantorel/, /etc/vantorel/ or the installed data) and "
     "logs what was found; exit 0 when a tester answered, 1 otherwise",
     RunScan,
 });

@@ -22,7 +22,11 @@ void TDevice::SetLogger(TOnMessage logger) {
 }
 
 void TDevice::SetHomeDir(const std::string &homeDir) {
-  Base_->HomeDir = homeDir;
+  SetPackageTableDirs({homeDir});
+}
+
+void TDevice::SetPackageTableDirs(std::vector<std::string> dirs) {
+  Base_->PackageTableDirs = std::move(dirs);
 }
 
 void TDevice::Log(const std::string &text) const {

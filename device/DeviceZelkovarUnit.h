@@ -52,8 +52,10 @@ class TDevice {
   // The log of scans, of EnterTestMode's refusals and of a tester gone (the console's line
   // writer).
   void SetLogger(TOnMessage logger);
-  // Where tipdevice.ini is read; ends in a directory separator.
+  // Where tipdevice.ini is read: homeDir alone, ending in a directory separator.
   void SetHomeDir(const std::string &homeDir);
+  // Where tipdevice.ini is looked for, in order (TBase::PackageTableDirs).
+  void SetPackageTableDirs(std::vector<std::string> dirs);
 
   // Forgets the selected tester and package and scans again.
   void Rescan();

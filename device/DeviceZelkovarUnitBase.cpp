@@ -154,7 +154,9 @@ void TBase::ProbePort(TLine &line) {
 }
 
 void TBase::LoadPackageTable() {
-  const std::string path = HomeDir + kPackageTableName;
+  const std::string first = PackageTableDirs.empty() ? "" : PackageTableDirs.front();
+  const std::string path =
+      FindInDirs(PackageTableDirs, kPackageTableName).value_or(first + kPackageTableName);
   TParser parser;
   if (!parser.LoadTextFile(path)) {
     Report("Не могу открыть файл " + path);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Tester discovery and the package table. TBase greets the device on every serial port the
-// system lists, records the name each tester gives, then reads tipdevice.ini from HomeDir and
+// system lists, records the name each tester gives, then reads tipdevice.ini (the first one of
+// PackageTableDirs) and
 // attaches to each named tester its packages (name, pin count, route). Every step is logged,
 // word for word, through OnMessage, ending with a statistics block. Nothing throws; a port that
 // does not open, cannot be configured or does not answer is logged and passed over, and so is a
@@ -18,6 +19,7 @@
 
 #include "device/COMPortUnit.h"
 #include "files/ParseUnit.h"
+#include "platform/DataFiles.h"
 
 namespace vantorel {
 
@@ -56,8 +58,8 @@ class TLine {
 
 class TBase {
  public:
-  // The package table's file name inside HomeDir.
-  static constexpr const char *kPackageTableName = "tipdevice.ini";
+  // The package table's file name.
+  static constexpr const char *kPackageTableName = kPackageTableFile;
   // The fixed wait after each discovery request.
   static constexpr int kDiscoveryWaitMs = 50;
   // Most bytes a discovery read takes.
@@ -87,7 +89,9 @@ class TBase {
   TCOMPort &Port() { return *Port_; }
 
   TOnMessage OnMessage;  // the scan log; may be empty
-  std::string HomeDir;   // where tipdevice.ini is read; ends in a directory separator
+  // Where tipdevice.ini is looked for, in order, each ending in a directory separator: the
+  // first that holds it is read at every scan. Missing everywhere, the log names the first.
+  std::vector<std::string> PackageTableDirs;
 
  private:
   void Report(const std::string &text) const;

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +11,9 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <vector>
 
+#include "platform/DataFiles.h"
 #include "platform/PortDirectory.h"
 #include "platform/System.h"
 #include "sim/ChipLibrary.h"
@@ -27,11 +28,6 @@
 namespace vantorel::sim {
 
 namespace {
-
-bool Exists(const std::string &path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 volatile sig_atomic_t gStopSignal = 0;
 
@@ -143,12 +139,14 @@ void Serve(int master, TTesterEngine &engine, TLinePacer &pacer, TLogSink &log,
 }  // namespace
 
 std::string FindDataPath(const std::string &relative) {
-  const std::string candidates[] = {ProgramHomeDir() + relative,
-                                    ProgramHomeDir() + "data/" + relative,
-                                    std::string(VANTOREL_SOURCE_DATA_DIR) + relative};
-  for (const std::string &path : candidates)
-    if (Exists(path)) return path;
-  return candidates[2];
+  TDataPlaces places = CurrentDataPlaces(ProgramHomeDir());
+  // A copied folder keeps its data in data/, a build finds the source tree's: both before the
+  // configured prefix, whose copy may be of an older release.
+  const std::string source = VANTOREL_SOURCE_DATA_DIR;
+  auto &data = places.dataDirs;
+  data.insert(data.begin() + std::min<std::size_t>(1, data.size()),
+              {places.programDir + "data/", source});
+  return FindInDirs(SearchDirs(relative, places), relative).value_or(source + relative);
 }
 
 std::string ChipsDir(const TSimOptions &options) {

@@ -15,8 +15,9 @@
 
 namespace vantorel::sim {
 
-// The first of: the program's directory + relative, its data/ + relative, the source tree's
-// data/ + relative, that exists; the last one when none does.
+// Where the data file or directory (ending in '/') relative is: the first that exists of the
+// places the programs search (platform/DataFiles.h), with the program's data/ and the source
+// tree's data/ after the data relative to the program; in the source tree when none holds it.
 std::string FindDataPath(const std::string &relative);
 
 // The directory of the chip descriptions the options name (or the default), ending in '/'.

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <filesystem>
 
 #include "files/ParseUnit.h"
+#include "platform/System.h"
 
 namespace vantorel {
 
@@ -56,7 +56,9 @@ QPushButton *MakeButton(QWidget *parent, const char *caption, const QRect &place
 }  // namespace
 
 TDialogStudentNewCFA::TDialogStudentNewCFA(TDialogs &dialogs, QWidget *owner)
-    : TFixedDialog(owner, 411, 137, QString::fromUtf8("Создание нового файла")), dialogs_(dialogs) {
+    : TFixedDialog(owner, 411, 137, QString::fromUtf8("Создание нового файла")),
+      PackageListDirs(SearchDirs(kPackageListFile, CurrentDataPlaces(ProgramHomeDir()))),
+      dialogs_(dialogs) {
   setFont(TahomaPixels(11));
   BuildControls();
   RouteKeys();
@@ -139,14 +141,11 @@ bool TDialogStudentNewCFA::FillPackageList() {
   PackageList.clear();
   ListKorpusName->clear();
   std::string text = BuiltInPackages;
-  std::error_code ignored;
-  const std::filesystem::path file(PackageFileName);
-  if (std::filesystem::exists(file, ignored) && !std::filesystem::is_directory(file, ignored)) {
+  if (const auto file = FindInDirs(PackageListDirs, PackageFileName)) {
     std::string error;
-    const auto read = ReadTextFileCrLf(PackageFileName, error);
+    const auto read = ReadTextFileCrLf(*file, error);
     if (!read) {
-      dialogs_.ShowMessage(std::string("Не удается прочитать файл ") + PackageFileName + ": " +
-                           error);
+      dialogs_.ShowMessage("Не удается прочитать файл " + *file + ": " + error);
       return false;
     }
     text = *read;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/DialogTextUnit.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/qt/FormDialog.h"
 
@@ -24,12 +25,13 @@ class TDialogStudentNewCFA : public TFixedDialog {
   // The check's messages go to `dialogs`, which must outlive the dialog.
   explicit TDialogStudentNewCFA(TDialogs &dialogs, QWidget *owner = nullptr);
 
-  // The package list file, looked up in the current directory.
-  static constexpr const char *PackageFileName = "korpusSt.ini";
+  // The package list file, looked up in PackageListDirs.
+  static constexpr const char *PackageFileName = kPackageListFile;
   // The list used when there is no package list file.
   static constexpr const char *BuiltInPackages = "DIP14=14\r\nDIP16=16\r\n";
 
-  // Loads PackageList from korpusSt.ini when it exists, else from the built-in text, and shows
+  // Loads PackageList from the first korpusSt.ini of PackageListDirs, else from the built-in
+  // text, and shows
   // the entries' names in ListKorpusName, in file order. False when the file exists but cannot
   // be read: a message box has then told why, and the list is left empty.
   bool FillPackageList();
@@ -55,6 +57,9 @@ class TDialogStudentNewCFA : public TFixedDialog {
   void BtCancelClick();
 
   std::vector<TPackageEntry> PackageList;
+  // Where korpusSt.ini is looked for, in order: the current directory (""), then the places of
+  // the running program (platform/DataFiles.h).
+  std::vector<std::string> PackageListDirs;
 
   QLabel *Label1;
   QListWidget *ListKorpusName;

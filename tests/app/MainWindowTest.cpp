@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "platform/System.h"
 #include "platform/qt/GridView.h"
 #include "platform/qt/QtMemo.h"
+#include "tests/support/MemoLines.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace vantorel {
 namespace {
@@ -51,11 +55,47 @@ TEST_F(MainWindowTest, StartCaptionStatusBarAndHiddenConsoleWithHomeDirectoryLin
   EXPECT_FALSE(ConsoleShown());
   EXPECT_TRUE(window.ConsolBox->isHidden());
   EXPECT_FALSE(window.StyleShowConsol->isChecked());
-  ASSERT_EQ(window.ConsolMemo->LineCount(), 1);
+  ASSERT_EQ(window.ConsolMemo->LineCount(), 3) << "the home line and the two data files' lines";
   const std::string home = std::filesystem::canonical(VANTOREL_TEST_PROGRAM_DIR).string() + "/";
   EXPECT_EQ(window.HomeDir, home);
   EXPECT_EQ(window.ConsolMemo->LineText(0), "(1) Домашний каталог: \"" + home + "\".");
   EXPECT_TRUE(window.ConsolMemo->isReadOnly());
+}
+
+TEST(MainWindowDataFiles, TheConsoleSaysWhichDataFilesTheProgramReads) {
+  const char *configHome = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(configHome, nullptr) << "the tests' private configuration directory";
+  const std::string lab = std::string(configHome) + "/vantorel/";
+  const auto previousDir = std::filesystem::current_path();
+  const std::string current = test::MakeTempDir("current");
+  std::filesystem::current_path(current);
+  TScriptedDialogs dialogs;
+  {
+    TZelkovarform window(dialogs);
+    // Only where no copy is installed under the configured prefix.
+    const TDataPlaces places = CurrentDataPlaces(window.HomeDir);
+    if (!FindDataFile(kPackageTableFile, places) && !FindDataFile(kPackageListFile, places)) {
+      EXPECT_EQ(test::LinesOf(*window.ConsolMemo),
+                (std::vector<std::string>{
+                    "(1) Домашний каталог: \"" + window.HomeDir + "\".",
+                    "(2) Файл tipdevice.ini не найден.",
+                    "(3) Файл korpusSt.ini не найден, список корпусов встроенный."}));
+    }
+  }
+  std::filesystem::create_directories(lab);
+  std::ofstream(lab + "tipdevice.ini") << "<device1 name=vtester></device1>";
+  std::ofstream(lab + "korpusSt.ini") << "SO8=8";
+  std::ofstream(current + "korpusSt.ini") << "SO8=8";
+  {
+    TZelkovarform window(dialogs);
+    const std::vector<std::string> lines = test::LinesOf(*window.ConsolMemo);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "(2) Файл tipdevice.ini: \"" + lab + "tipdevice.ini\".");
+    EXPECT_EQ(lines[2], "(3) Файл korpusSt.ini: \"" + current + "korpusSt.ini\".")
+        << "the current directory's, by its full name";
+  }
+  std::filesystem::current_path(previousDir);
+  std::filesystem::remove_all(lab);
 }
 
 struct CommandState {
@@ -282,8 +322,8 @@ TEST_F(MainWindowTest, GridIsHiddenUntilItHoldsAProgramAndReportsThroughTheWindo
   EXPECT_TRUE(window.StrGrView->isVisible());
 
   window.StrGr->ReportGridError(1);
-  ASSERT_EQ(window.ConsolMemo->LineCount(), 2);
-  EXPECT_EQ(window.ConsolMemo->LineText(1), "(2) " + std::string(GridErrorText(1)));
+  ASSERT_EQ(window.ConsolMemo->LineCount(), 4);
+  EXPECT_EQ(window.ConsolMemo->LineText(3), "(4) " + std::string(GridErrorText(1)));
 
   window.StrGr->SetModified(true);
   EXPECT_EQ(window.windowTitle().toStdString(), "Vantorel v0.06       (*)");

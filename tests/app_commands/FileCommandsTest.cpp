@@ -40,10 +40,10 @@ struct FileCommandsTest : WindowFixture {
 TEST_F(FileCommandsTest, NewLogsThreeLinesBuildsTheProgramAndEntersEditMode) {
   NewProgram(16, "Ki21_Petrov.cfa");
   const std::vector<std::string> lines = ConsoleLines();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "(2) Создается новый файл с параметрами:");
-  EXPECT_EQ(lines[2], "(3) имя корпуса: DIP14, кол-во выводов: 16, имя файла: Ki21_Petrov.cfa;");
-  EXPECT_EQ(lines[3], "(4) Описание: DIP14, 7400, КИ-21, Петров.");
+  ASSERT_EQ(lines.size(), 6u) << "the three start lines and New's three";
+  EXPECT_EQ(lines[3], "(4) Создается новый файл с параметрами:");
+  EXPECT_EQ(lines[4], "(5) имя корпуса: DIP14, кол-во выводов: 16, имя файла: Ki21_Petrov.cfa;");
+  EXPECT_EQ(lines[5], "(6) Описание: DIP14, 7400, КИ-21, Петров.");
 
   EXPECT_EQ(window.StrGr->PinCount(), 16);
   EXPECT_EQ(window.StrGr->PackageName, "DIP14");
@@ -66,7 +66,7 @@ TEST_F(FileCommandsTest, NewLogsThreeLinesBuildsTheProgramAndEntersEditMode) {
 TEST_F(FileCommandsTest, CancelledNewFileDialogChangesNothing) {
   window.FileCreate->trigger();
   EXPECT_EQ(newFileAsked, 1);
-  EXPECT_EQ(ConsoleLines().size(), 1u);
+  EXPECT_EQ(ConsoleLines().size(), 3u) << "only the start lines";
   EXPECT_FALSE(window.StrGrView->isVisible());
   EXPECT_FALSE(window.FileSave->isEnabled());
   EXPECT_EQ(Caption(), std::string(kPrefix) + " ");
@@ -122,7 +122,7 @@ TEST_F(FileCommandsTest, FailedOpenKeepsCaptionStatusAndCommands) {
   EXPECT_EQ(window.StatusText(1), "DIP14, 7400, КИ-21, Петров");
   EXPECT_EQ(window.StrGr->PinCount(), 14);
   EXPECT_TRUE(window.RejimTest->isEnabled());
-  EXPECT_EQ(ConsoleLines().size(), 4u) << "Open writes nothing to the console";
+  EXPECT_EQ(ConsoleLines().size(), 6u) << "Open writes nothing to the console";
 }
 
 TEST_F(FileCommandsTest, CancelledSaveKeepsTheCaption) {

@@ -244,6 +244,25 @@ TEST_F(Discovery, MissingPackageTableLeavesEveryTesterWithoutPackages) {
   EXPECT_EQ(device.EnterTestMode("DIP14"), TTestModeEntry::PackageNotSupported);
 }
 
+TEST_F(Discovery, PackageTableComesFromTheFirstDirectoryThatHoldsItAtEveryScan) {
+  const std::string lab = test::MakeTempDir("lab");
+  device.SetPackageTableDirs({home, lab});
+  TVirtualTester tester(portDir, "a-tester", test::ShippedPackageTable());
+  device.Rescan();
+  EXPECT_EQ(LogFrom("Не могу открыть файл " + home + "tipdevice.ini").size(), 4u)
+      << "missing everywhere names the first place";
+
+  test::WriteFile(lab + "tipdevice.ini",
+                  "<device1 name=vtester><korpus1 name=DIP14 route=\"1,2,3\"></device1>");
+  EXPECT_EQ(device.EnterTestMode("DIP14"), TTestModeEntry::Ready);
+
+  // A table put beside the program later is the one the next scan reads.
+  test::WriteFile(home + "tipdevice.ini",
+                  "<device1 name=vtester><korpus1 name=DIP16 route=\"1,2,3\"></device1>");
+  EXPECT_EQ(device.EnterTestMode("DIP14"), TTestModeEntry::PackageNotSupported);
+  EXPECT_EQ(device.EnterTestMode("DIP16"), TTestModeEntry::Ready);
+}
+
 TEST_F(Discovery, NoPortsLogsTheCountAloneAndNoTesterRefusesTestMode) {
   EXPECT_EQ(device.EnterTestMode("DIP14"), TTestModeEntry::NoTester);
   EXPECT_EQ(log, (Lines{"Найдено 0 портов в системе.",

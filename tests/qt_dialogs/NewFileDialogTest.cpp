@@ -164,6 +164,19 @@ TEST_F(NewFileDialog, PackageFileThatIsAFifoIsRefusedWithoutWaiting) {
                                                  "является обычным файлом"});
 }
 
+TEST_F(NewFileDialog, PackageFileOfTheCurrentDirectoryElseOfTheNextPlace) {
+  const std::string lab = test::MakeTempDir("lab");
+  std::ofstream(lab + TDialogStudentNewCFA::PackageFileName, std::ios::binary) << "SO8=8\r\n";
+  TDialogStudentNewCFA dialog(dialogs);
+  dialog.PackageListDirs = {"", lab};
+  ASSERT_TRUE(dialog.FillPackageList());
+  EXPECT_EQ(Items(dialog), QStringList({"SO8"}));
+
+  WritePackageFile("DIP20=20\r\n");
+  ASSERT_TRUE(dialog.FillPackageList());
+  EXPECT_EQ(Items(dialog), QStringList({"DIP20"}));
+}
+
 TEST_F(NewFileDialog, RefillingKeepsOneRowPerEntry) {
   WritePackageFile("SO8=8\r\n");
   TDialogStudentNewCFA dialog(dialogs);

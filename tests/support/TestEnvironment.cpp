@@ -1,9 +1,10 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace vantorel::test {
 namespace {
@@ -26,7 +27,8 @@ void PrepareEnvironment() {
   chmod(pattern.c_str(), 0700);
   privateDir = pattern + "/";
   setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
-  // The program's settings go here, never into the user's own.
+  // The program's settings and the user's own data files go here, never into the user's own
+  // configuration directory.
   setenv("XDG_CONFIG_HOME", (privateDir + "config").c_str(), 1);
   unsetenv("VANTOREL_PORT_DIR");
   std::atexit(RemovePrivateDir);

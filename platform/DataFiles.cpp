@@ -1,0 +1,85 @@
+#include "platform/DataFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#ifndef VANTOREL_INSTALLED_DATA_DIR
+#define VANTOREL_INSTALLED_DATA_DIR ""
+#endif
+
+namespace vantorel {
+namespace {
+
+constexpr const char *kSystemConfigDir = "/etc/vantorel/";
+
+// dir in normal form, ending in '/'; "" stays "".
+std::string NormalDir(const std::string &dir) {
+  if (dir.empty()) return dir;
+  std::string normal = std::filesystem::path(dir).lexically_normal().string();
+  if (normal.back() != '/') normal += '/';
+  return normal;
+}
+
+std::string UserConfigDir(const TGetEnv &getEnv) {
+  const char *configHome = getEnv("XDG_CONFIG_HOME");
+  if (configHome != nullptr && configHome[0] == '/') return NormalDir(configHome) + "vantorel/";
+  const char *home = getEnv("HOME");
+  if (home != nullptr && home[0] == '/') return NormalDir(home) + ".config/vantorel/";
+  return {};
+}
+
+void AddOnce(std::vector<std::string> &dirs, const std::string &dir) {
+  if (!dir.empty() && std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+}
+
+bool IsConfiguration(std::string_view name) {
+  return name == kPackageTableFile || name == kPackageListFile;
+}
+
+}  // namespace
+
+TDataPlaces DataPlaces(const std::string &programDir, const TGetEnv &getEnv) {
+  TDataPlaces places;
+  places.programDir = NormalDir(programDir);
+  places.userConfigDir = UserConfigDir(getEnv);
+  places.systemConfigDir = kSystemConfigDir;
+  if (!places.programDir.empty())
+    AddOnce(places.dataDirs, NormalDir(places.programDir + "../share/vantorel/"));
+  AddOnce(places.dataDirs, NormalDir(VANTOREL_INSTALLED_DATA_DIR));
+  return places;
+}
+
+TDataPlaces CurrentDataPlaces(const std::string &programDir) {
+  return DataPlaces(programDir, [](const char *name) { return std::getenv(name); });
+}
+
+std::vector<std::string> SearchDirs(std::string_view name, const TDataPlaces &places) {
+  std::vector<std::string> dirs;
+  if (name == kPackageListFile) dirs.emplace_back();
+  AddOnce(dirs, places.programDir);
+  if (IsConfiguration(name)) {
+    AddOnce(dirs, places.userConfigDir);
+    AddOnce(dirs, places.systemConfigDir);
+  }
+  for (const std::string &dir : places.dataDirs) AddOnce(dirs, dir);
+  return dirs;
+}
+
+std::optional<std::string> FindInDirs(const std::vector<std::string> &dirs, std::string_view name) {
+  const bool wantDirectory = !name.empty() && name.back() == '/';
+  for (const std::string &dir : dirs) {
+    const std::string path = dir + std::string(name);
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) continue;
+    if (std::filesystem::is_directory(status) == wantDirectory) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FindDataFile(std::string_view name, const TDataPlaces &places) {
+  return FindInDirs(SearchDirs(name, places), name);
+}
+
+}  // namespace vantorel

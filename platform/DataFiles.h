@@ -1,0 +1,59 @@
+#pragma once
+
+// Where the programs find their data files. A lab's own copy of a configuration file wins over
+// the shipped one: beside the program (so a copied folder keeps working), then the user's
+// configuration directory, then the machine's, then the installed data. Shipped data (the chip
+// library, the examples) is looked for beside the program and in the installed data only.
+//
+// The installed data is found relative to the program first (../share/vantorel/), so a package
+// unpacked anywhere works, then under the prefix the build was configured for.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorel {
+
+// The package table of the testers and the package list of new files: configuration a lab may
+// replace with its own.
+inline constexpr const char *kPackageTableFile = "tipdevice.ini";
+inline constexpr const char *kPackageListFile = "korpusSt.ini";
+
+// The places that may hold a data file. Each directory ends in '/'; an empty one is unknown and
+// never searched.
+struct TDataPlaces {
+  std::string programDir;             // the running program's directory
+  std::string userConfigDir;          // $XDG_CONFIG_HOME/vantorel/, else ~/.config/vantorel/
+  std::string systemConfigDir;        // /etc/vantorel/
+  std::vector<std::string> dataDirs;  // ../share/vantorel/ from the program, then the prefix's
+};
+
+// Reads one environment variable; nullptr when it is not set.
+using TGetEnv = std::function<const char *(const char *name)>;
+
+// The places of a program in programDir (ending in '/') under the environment getEnv reads.
+// XDG_CONFIG_HOME counts only when it is an absolute path, as the desktop's base directory rules
+// say; otherwise HOME gives ~/.config. Directories are normalised ("bin/../share" is "share"),
+// and a data directory equal to an earlier one is left out.
+TDataPlaces DataPlaces(const std::string &programDir, const TGetEnv &getEnv);
+
+// The places of a program in programDir under the process's own environment.
+TDataPlaces CurrentDataPlaces(const std::string &programDir);
+
+// The directories where name is looked for, in order: for the package list the current
+// directory first (given as "", so the path found is the bare name); the program's directory;
+// for the two configuration files the user's and the machine's configuration directories; the
+// data directories. Unknown places are left out.
+std::vector<std::string> SearchDirs(std::string_view name, const TDataPlaces &places);
+
+// The first dir + name of dirs that exists: a directory when name ends in '/', otherwise
+// anything but a directory (a file that exists but cannot be read is found, so that reading it
+// says why). Nothing when none does.
+std::optional<std::string> FindInDirs(const std::vector<std::string> &dirs, std::string_view name);
+
+// FindInDirs(SearchDirs(name, places), name).
+std::optional<std::string> FindDataFile(std::string_view name, const TDataPlaces &places);
+
+}  // namespace vantorel
