@@ -38,6 +38,12 @@ std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> 
       }
     } else if (runOptions && arg == "--save") {
       options.Save = true;
+    } else if (runOptions && arg == "--report") {
+      if (!hasValue) {
+        error = "--report needs a file";
+        return std::nullopt;
+      }
+      options.Report = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       return std::nullopt;

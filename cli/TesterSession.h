@@ -21,10 +21,12 @@ struct TTesterOptions {
   std::string HomeDir;             // where tipdevice.ini is read; ends in '/'
   int IntervalMs = 0;              // 0: not given
   bool Save = false;
+  std::string Report;  // report file; empty: none
 };
 
-// Reads --home DIR (default: the program's directory) and, when allowed, --interval MS and
-// --save. Nothing, with error set, for an unknown option, a missing value or a bad number.
+// Reads --home DIR (default: the program's directory) and, when allowed, --interval MS,
+// --save and --report FILE. Nothing, with error set, for an unknown option, a missing value or a
+// bad number.
 std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> &args,
                                                  bool runOptions, std::string &error);
 

@@ -1,6 +1,7 @@
 // vantorel-cli run: enters test mode as the window does, runs every step as its timed run does
 // (the same runner, timed by a plain timer loop), and sums the results up per step.
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -10,12 +11,14 @@
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
+#include "lab/TestReport.h"
 #include "platform/Dialogs.h"
 
 namespace vantorel::cli {
 namespace {
 
-const char kUsage[] = "usage: vantorel-cli run FILE.cfa [--home DIR] [--interval MS] [--save]\n";
+const char kUsage[] =
+    "usage: vantorel-cli run FILE.cfa [--home DIR] [--interval MS] [--save] [--report FILE]\n";
 
 const char *LevelText(TLevel level) {
   switch (level) {
@@ -46,9 +49,10 @@ std::string FailingPins(TExtStrGr &grid, const TStrGrLine &step, const std::vect
   return text;
 }
 
-// One line per step and a summary line; returns whether every step passed.
-bool ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered,
-                 const std::vector<bool> &routed, std::ostream &out) {
+// One line per step and a summary line; each step becomes a case of the report.
+std::vector<lab::TReportCase> ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered,
+                                          const std::vector<bool> &routed, std::ostream &out) {
+  std::vector<lab::TReportCase> cases;
   int passed = 0;
   int failed = 0;
   for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
@@ -64,9 +68,10 @@ bool ReportSteps(TExtStrGr &grid, const std::map<int, bool> &answered,
     out << "step " << step->Number << ": " << (failure.empty() ? "passed" : "FAILED: " + failure)
         << '\n';
     ++(failure.empty() ? passed : failed);
+    cases.push_back({"step " + std::to_string(step->Number), failure.empty(), failure});
   }
   out << passed + failed << " steps: " << passed << " passed, " << failed << " failed\n";
-  return failed == 0;
+  return cases;
 }
 
 int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
@@ -78,6 +83,10 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
     return kExitUsage;
   }
   const std::string &path = options->Files.front();
+  if (!options->Report.empty() && !lab::ReportFormatOf(options->Report, error)) {
+    err << "vantorel-cli run: " << error << '\n' << kUsage;
+    return kExitUsage;
+  }
 
   TExtStrGr grid;
   TScriptedDialogs dialogs;
@@ -111,7 +120,13 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
     for (int pin = 1; pin <= grid.PinCount(); ++pin) routed.push_back(test.HasTesterBit(pin));
   }
 
-  const bool allPassed = ReportSteps(grid, answered, routed, out);
+  const std::vector<lab::TReportCase> cases = ReportSteps(grid, answered, routed, out);
+  const bool allPassed =
+      std::all_of(cases.begin(), cases.end(), [](const lab::TReportCase &c) { return c.passed; });
+  if (!options->Report.empty() && !lab::WriteReport(options->Report, {{path, cases}}, error)) {
+    err << "vantorel-cli run: cannot write the report: " << error << '\n';
+    return kExitUsage;
+  }
   if (options->Save && !file.SaveToFile(path)) {
     err << "vantorel-cli run: cannot save " << path << ": " << file.FileError() << '\n';
     return kExitUsage;
@@ -121,9 +136,10 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
 
 const TVerbRegistration registration({
     "run",
-    "run FILE.cfa [--home DIR] [--interval MS] [--save]",
+    "run FILE.cfa [--home DIR] [--interval MS] [--save] [--report FILE.csv|FILE.xml]",
     "runs every step of the test program on the first tester found, as the window's timed run "
-    "does, and prints each step's result; --save stores the results in the file; exit 0 when "
+    "does, and prints each step's result; --save stores the results in the file; --report "
+    "writes each step as a case of a CSV or JUnit XML report, by its extension; exit 0 when "
     "every step passed, 1 when any failed, 2 when the file was refused or test mode could not "
     "start",
     RunProgram,
