@@ -56,7 +56,7 @@ std::optional<TNewFileAnswer> TZelkovarform::ShowNewFileDialog() {
 
 void TZelkovarform::ProgramReplaced() {
   SetFileCaption(StrGr->CurrentFile.FullName());
-  for (QAction *item : {FileSave, StyleSizeMinus, StyleSizePlus, StyleSizeDefault}) {
+  for (QAction *item : {FileSave, StyleSizeMinus, StyleSizePlus, StyleSizeDefault, TestGrade}) {
     item->setEnabled(true);
   }
   SetModeCommands(true);
