@@ -139,6 +139,7 @@ std::optional<int> TQtDialogs::ChooseFromList(const std::string &title, const st
   for (const std::string &item : items) lines << FromUtf8(item);
   dialog.setComboBoxItems(lines);
   dialog.setComboBoxEditable(false);
+  if (!lines.isEmpty()) dialog.setTextValue(lines.first());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const qsizetype index = lines.indexOf(dialog.textValue());
   if (index < 0) return std::nullopt;
