@@ -118,7 +118,8 @@ const std::vector<TMenuRow> &MenuRows() {
         {&Z::TestSetInterval, "TestSetInterval",
          "Установить интервал выполнения шагов (клавиша \"i\")", false, kNotCheckable},
         {&Z::TestClearResult, "TestClearResult", "Сбросить результаты теста (клавиша \"c\")", false,
-         kNotCheckable}}},
+         kNotCheckable},
+        {&Z::TestGrade, "TestGrade", "Оценить программу", false, kNotCheckable}}},
       {&Z::MOptions,
        "MOptions",
        "Настройки",
@@ -541,6 +542,7 @@ void TZelkovarform::ConnectCommands() {
   ConnectClick(TestStop, &TZelkovarform::TestStopClick);
   ConnectClick(TestSetInterval, &TZelkovarform::TestSetIntervalClick);
   ConnectClick(TestClearResult, &TZelkovarform::TestClearResultClick);
+  ConnectClick(TestGrade, &TZelkovarform::TestGradeClick);
   ConnectClick(StyleSizeMinus, &TZelkovarform::StyleSizeMinusClick);
   ConnectClick(StyleSizePlus, &TZelkovarform::StyleSizePlusClick);
   ConnectClick(StyleSizeDefault, &TZelkovarform::StyleSizeDefaultClick);

@@ -89,7 +89,7 @@ class TZelkovarform : public QMainWindow {
           *EditSetNA = nullptr, *EditResistor = nullptr;
   QAction *RejimEdit = nullptr, *RejimTest = nullptr;
   QAction *TestRunOnce = nullptr, *TestRunAll = nullptr, *TestPause = nullptr, *TestStop = nullptr,
-          *TestSetInterval = nullptr, *TestClearResult = nullptr;
+          *TestSetInterval = nullptr, *TestClearResult = nullptr, *TestGrade = nullptr;
   QAction *OptionColors = nullptr;
   QAction *StyleShowFilePanel = nullptr, *StyleShowTestPanel = nullptr,
           *StyleShowRejimPanel = nullptr, *StyleShowEditPanel = nullptr, *StyleShowAll = nullptr,
@@ -173,6 +173,10 @@ class TZelkovarform : public QMainWindow {
   void StyleSizeDefaultClick();
   // Stops a timed run, resets the tester's outputs in test mode, then clears the results.
   void TestClearResultClick();
+  // Grades the program by the chip faults it would catch, on the chip model (no tester, either
+  // mode): the chip is the one the description names, else one the user picks from the
+  // library. The report goes to the console, which is shown; the program and its results stay.
+  void TestGradeClick();
   // Puts the cursor on pin 1 of the name column (edit mode) and gives the grid the focus.
   void EditNamePinsClick();
 

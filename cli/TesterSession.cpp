@@ -58,6 +58,12 @@ std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> 
         return std::nullopt;
       }
       options.VcdPath = args[++i];
+    } else if (runOptions && arg == "--report") {
+      if (!hasValue) {
+        error = "--report needs a file";
+        return std::nullopt;
+      }
+      options.Report = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       return std::nullopt;

@@ -25,11 +25,12 @@ struct TTesterOptions {
   int IntervalMs = 0;  // 0: not given
   bool Save = false;
   std::string VcdPath;  // where run writes its value change dump; empty: none
+  std::string Report;   // report file; empty: none
 };
 
 // Reads --home DIR (tipdevice.ini from DIR alone; by default it is looked for as the window
-// looks for it) and, when allowed, --interval MS, --save and --vcd FILE. Nothing, with error
-// set, for an unknown option, a missing value or a bad number.
+// looks for it) and, when allowed, --interval MS, --save, --vcd FILE and --report FILE.
+// Nothing, with error set, for an unknown option, a missing value or a bad number.
 std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> &args,
                                                  bool runOptions, std::string &error);
 

@@ -1,6 +1,7 @@
 // vantorel-cli run: enters test mode as the window does, runs every step as its timed run does
 // (the same runner, timed by a plain timer loop), and sums the results up per step.
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -9,16 +10,20 @@
 #include "cli/Verbs.h"
 #include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
+#include "lab/TestReport.h"
 #include "platform/Dialogs.h"
 
 namespace vantorel::cli {
 namespace {
 
 const char kUsage[] =
-    "usage: vantorel-cli run FILE.cfa [--home DIR] [--interval MS] [--save] [--vcd FILE.vcd]\n";
+    "usage: vantorel-cli run FILE.cfa [--home DIR] [--interval MS] [--save] [--vcd FILE.vcd]\n"
+    "                        [--report FILE.csv|FILE.xml]\n";
 
-// One line per step and a summary line; returns whether every step passed.
-bool ReportSteps(TExtStrGr &grid, const TProgramRun &run, std::ostream &out) {
+// One line per step and a summary line; each step becomes a case of the report.
+std::vector<lab::TReportCase> ReportSteps(TExtStrGr &grid, const TProgramRun &run,
+                                          std::ostream &out) {
+  std::vector<lab::TReportCase> cases;
   int passed = 0;
   int failed = 0;
   for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
@@ -28,9 +33,10 @@ bool ReportSteps(TExtStrGr &grid, const TProgramRun &run, std::ostream &out) {
     out << "step " << step->Number << ": " << (failure.empty() ? "passed" : "FAILED: " + failure)
         << '\n';
     ++(failure.empty() ? passed : failed);
+    cases.push_back({"step " + std::to_string(step->Number), failure.empty(), failure});
   }
   out << passed + failed << " steps: " << passed << " passed, " << failed << " failed\n";
-  return failed == 0;
+  return cases;
 }
 
 int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
@@ -42,6 +48,10 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
     return kExitUsage;
   }
   const std::string &path = options->Files.front();
+  if (!options->Report.empty() && !lab::ReportFormatOf(options->Report, error)) {
+    err << "vantorel-cli run: " << error << '\n' << kUsage;
+    return kExitUsage;
+  }
 
   TExtStrGr grid;
   TScriptedDialogs dialogs;
@@ -58,27 +68,32 @@ int RunProgram(const std::vector<std::string> &args, std::ostream &out, std::ost
   const auto device = MakeDevice(console, options->PackageTableDirs);
   if (device->EnterTestMode(grid.PackageName) != TTestModeEntry::Ready) return kExitUsage;
   const TProgramRun run = RunOnTester(*device, grid, console.Writer(), options->IntervalMs);
-  const bool allPassed = ReportSteps(grid, run, out);
-  // A dump that cannot be written still lets --save keep the results.
+  const std::vector<lab::TReportCase> cases = ReportSteps(grid, run, out);
+  const bool allPassed =
+      std::all_of(cases.begin(), cases.end(), [](const lab::TReportCase &c) { return c.passed; });
+  // A dump or report that cannot be written still lets --save keep the results.
   const bool dumped =
       options->VcdPath.empty() || WriteValueChangeDumpFile(grid, run.routed, options->VcdPath, err);
+  const bool reported =
+      options->Report.empty() || lab::WriteReport(options->Report, {{path, cases}}, error);
+  if (!reported) err << "vantorel-cli run: cannot write the report: " << error << '\n';
   if (options->Save && !file.SaveToFile(path)) {
     err << "vantorel-cli run: cannot save " << path << ": " << file.FileError() << '\n';
     return kExitUsage;
   }
-  if (!dumped) return kExitUsage;
+  if (!dumped || !reported) return kExitUsage;
   return allPassed ? kExitOk : kExitFailed;
 }
 
 const TVerbRegistration registration({
     "run",
-    "run FILE.cfa [--home DIR] [--interval MS] [--save] [--vcd FILE.vcd]",
+    "run FILE.cfa [--home DIR] [--interval MS] [--save] [--vcd FILE.vcd] "
+    "[--report FILE.csv|FILE.xml]",
     "runs every step of the test program on the first tester found, as the window's timed run "
     "does, and prints each step's result; --save stores the results in the file; --vcd writes the "
-    "run as a value change dump "
-    "(the step as time) for waveform viewers; exit 0 when "
-    "every step passed, 1 when any failed, 2 when the file was refused or test mode could not "
-    "start",
+    "run as a value change dump (the step as time) for waveform viewers; --report writes each "
+    "step as a case of a CSV or JUnit XML report, by its extension; exit 0 when every step "
+    "passed, 1 when any failed, 2 when the file was refused or test mode could not start",
     RunProgram,
 });
 

@@ -3,18 +3,22 @@
 namespace vantorel {
 
 void TScriptedDialogs::ReplyButton(TModalResult result) {
-  replies_.push_back({false, result, std::nullopt});
+  replies_.push_back({false, result, std::nullopt, false, std::nullopt});
 }
 
 void TScriptedDialogs::ReplyFile(std::optional<std::string> fileName) {
-  replies_.push_back({true, TModalResult::None, std::move(fileName)});
+  replies_.push_back({true, TModalResult::None, std::move(fileName), false, std::nullopt});
+}
+
+void TScriptedDialogs::ReplyChoice(std::optional<int> index) {
+  replies_.push_back({false, TModalResult::None, std::nullopt, true, index});
 }
 
 TModalResult TScriptedDialogs::MessageDlg(const std::string &text, TMsgDlgType type,
                                           const std::vector<TMsgDlgBtn> &buttons,
                                           TMsgDlgBtn defaultButton) {
-  calls_.push_back({Kind::MessageDlg, text, type, buttons, defaultButton, {}});
-  if (replies_.empty() || replies_.front().isFile) {
+  calls_.push_back({Kind::MessageDlg, text, type, buttons, defaultButton, {}, {}});
+  if (replies_.empty() || replies_.front().isFile || replies_.front().isChoice) {
     unexpected_.push_back("message box: " + text);
     return TModalResult::Cancel;
   }
@@ -24,11 +28,13 @@ TModalResult TScriptedDialogs::MessageDlg(const std::string &text, TMsgDlgType t
 }
 
 void TScriptedDialogs::ShowMessage(const std::string &text) {
-  calls_.push_back({Kind::ShowMessage, text, TMsgDlgType::Custom, {TMsgDlgBtn::OK}, TMsgDlgBtn::OK, {}});
+  calls_.push_back(
+      {Kind::ShowMessage, text, TMsgDlgType::Custom, {TMsgDlgBtn::OK}, TMsgDlgBtn::OK, {}, {}});
 }
 
-std::optional<std::string> TScriptedDialogs::NextFile(Kind kind, const TFileDialogRequest &request) {
-  calls_.push_back({kind, request.title, TMsgDlgType::Custom, {}, TMsgDlgBtn::OK, request});
+std::optional<std::string> TScriptedDialogs::NextFile(Kind kind,
+                                                      const TFileDialogRequest &request) {
+  calls_.push_back({kind, request.title, TMsgDlgType::Custom, {}, TMsgDlgBtn::OK, request, {}});
   if (replies_.empty() || !replies_.front().isFile) {
     unexpected_.push_back("file dialog: " + request.title);
     return std::nullopt;
@@ -44,6 +50,25 @@ std::optional<std::string> TScriptedDialogs::OpenFileName(const TFileDialogReque
 
 std::optional<std::string> TScriptedDialogs::SaveFileName(const TFileDialogRequest &request) {
   return NextFile(Kind::SaveFile, request);
+}
+
+std::optional<int> TScriptedDialogs::ChooseFromList(const std::string &title,
+                                                    const std::string &prompt,
+                                                    const std::vector<std::string> &items) {
+  calls_.push_back({Kind::ChooseFromList,
+                    title + ": " + prompt,
+                    TMsgDlgType::Custom,
+                    {},
+                    TMsgDlgBtn::OK,
+                    {},
+                    items});
+  if (replies_.empty() || !replies_.front().isChoice) {
+    unexpected_.push_back("list: " + title);
+    return std::nullopt;
+  }
+  const std::optional<int> choice = replies_.front().choice;
+  replies_.pop_front();
+  return choice;
 }
 
 }  // namespace vantorel

@@ -38,6 +38,9 @@ class TDialogs {
   // never asks before a file is replaced: that question is the caller's.
   virtual std::optional<std::string> OpenFileName(const TFileDialogRequest &request) = 0;
   virtual std::optional<std::string> SaveFileName(const TFileDialogRequest &request) = 0;
+  // A list to choose one line from: its index, or nothing when the dialog was cancelled.
+  virtual std::optional<int> ChooseFromList(const std::string &title, const std::string &prompt,
+                                            const std::vector<std::string> &items) = 0;
 };
 
 // Answers from a queue of replies and records every call, for tests and headless tools.
@@ -45,7 +48,7 @@ class TDialogs {
 // Unexpected() and answered as if the box was cancelled.
 class TScriptedDialogs : public TDialogs {
  public:
-  enum class Kind { MessageDlg, ShowMessage, OpenFile, SaveFile };
+  enum class Kind { MessageDlg, ShowMessage, OpenFile, SaveFile, ChooseFromList };
 
   struct Call {
     Kind kind;
@@ -53,11 +56,13 @@ class TScriptedDialogs : public TDialogs {
     TMsgDlgType type = TMsgDlgType::Custom;
     std::vector<TMsgDlgBtn> buttons;
     TMsgDlgBtn defaultButton = TMsgDlgBtn::OK;
-    TFileDialogRequest request;  // file dialogs only
+    TFileDialogRequest request;      // file dialogs only
+    std::vector<std::string> items;  // lists only
   };
 
   void ReplyButton(TModalResult result);
   void ReplyFile(std::optional<std::string> fileName);  // nothing = cancelled
+  void ReplyChoice(std::optional<int> index);           // nothing = cancelled
   // ShowMessage needs no reply; it is only recorded.
 
   const std::vector<Call> &Calls() const { return calls_; }
@@ -71,12 +76,16 @@ class TScriptedDialogs : public TDialogs {
   void ShowMessage(const std::string &text) override;
   std::optional<std::string> OpenFileName(const TFileDialogRequest &request) override;
   std::optional<std::string> SaveFileName(const TFileDialogRequest &request) override;
+  std::optional<int> ChooseFromList(const std::string &title, const std::string &prompt,
+                                    const std::vector<std::string> &items) override;
 
  private:
   struct Reply {
     bool isFile = false;
     TModalResult button = TModalResult::None;
     std::optional<std::string> fileName;
+    bool isChoice = false;
+    std::optional<int> choice;
   };
   std::optional<std::string> NextFile(Kind kind, const TFileDialogRequest &request);
 

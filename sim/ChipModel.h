@@ -36,7 +36,7 @@ struct TExpr {
   };
   std::vector<TStep> steps;
 
-  bool Eval(const std::vector<uint8_t> &signals) const;
+  bool Eval(const std::vector<uint8_t> &values) const;  // values[s]: signal s
 };
 
 struct TAssignment {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -126,6 +127,23 @@ std::optional<std::string> TQtDialogs::OpenFileName(const TFileDialogRequest &re
 
 std::optional<std::string> TQtDialogs::SaveFileName(const TFileDialogRequest &request) {
   return RunFileDialog(request, QFileDialog::AcceptSave);
+}
+
+std::optional<int> TQtDialogs::ChooseFromList(const std::string &title, const std::string &prompt,
+                                              const std::vector<std::string> &items) {
+  QInputDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(FromUtf8(title));
+  dialog.setLabelText(FromUtf8(prompt));
+  dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+  QStringList lines;
+  for (const std::string &item : items) lines << FromUtf8(item);
+  dialog.setComboBoxItems(lines);
+  dialog.setComboBoxEditable(false);
+  if (!lines.isEmpty()) dialog.setTextValue(lines.first());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const qsizetype index = lines.indexOf(dialog.textValue());
+  if (index < 0) return std::nullopt;
+  return static_cast<int>(index);
 }
 
 QStringList QtNameFilters(const std::string &filter) {

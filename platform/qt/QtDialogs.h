@@ -18,6 +18,9 @@ class TQtDialogs : public TDialogs {
   void ShowMessage(const std::string &text) override;
   std::optional<std::string> OpenFileName(const TFileDialogRequest &request) override;
   std::optional<std::string> SaveFileName(const TFileDialogRequest &request) override;
+  // A list of the items, the first one selected, with OK and Cancel.
+  std::optional<int> ChooseFromList(const std::string &title, const std::string &prompt,
+                                    const std::vector<std::string> &items) override;
 };
 
 // Qt's name filters for a filter of "description|patterns" pairs joined by '|', such as

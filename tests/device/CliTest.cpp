@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,25 @@ TEST_F(Cli, RunRefusesWhatItCannotTestWithExitTwo) {
   EXPECT_TRUE(
       Contains(noPackage.Output,
                "Не могу запустить режим тестирования, устройство не поддерживает такой корпус"));
+}
+
+TEST_F(Cli, RunWritesEachStepAsACaseOfItsReport) {
+  // A report of an unknown kind is refused before any tester is looked for.
+  const TCliRun refused = RunCli(Run(" --report " + home + "run.txt"));
+  EXPECT_EQ(refused.ExitCode, 2);
+  EXPECT_TRUE(Contains(refused.Output, "needs a known extension: .csv (CSV) or .xml (JUnit XML)"))
+      << refused.Output;
+
+  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--stuck", "6=1"});
+  EXPECT_EQ(RunCli(Run(" --report " + home + "run.xml")).ExitCode, 1);
+  std::ifstream in(home + "run.xml");
+  const std::string xml{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(Contains(xml, "<testsuites tests=\"5\" failures=\"2\">")) << xml;
+  EXPECT_TRUE(Contains(xml, "<testsuite name=\"" + program + "\" tests=\"5\" failures=\"2\">"));
+  EXPECT_TRUE(Contains(xml, "<testcase name=\"step 3\" classname=\"" + program + "\"/>"));
+  EXPECT_TRUE(Contains(xml, "<testcase name=\"step 4\" classname=\"" + program +
+                                "\">\n      <failure message=\"pin 6 (p6) expected 0, read 1\">"))
+      << xml;
 }
 
 TEST_F(Cli, SaveStoresNoResultsForAStepWithoutAnswer) {

@@ -1,0 +1,243 @@
+// vantorel-cli coverage: grades test programs by the single faults of their chip they would
+// catch, run in process on the chip model; a teacher gives a whole group's files at once.
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "cli/CfaSession.h"
+#include "cli/Verbs.h"
+#include "lab/Coverage.h"
+#include "lab/CoverageText.h"
+#include "lab/TestReport.h"
+#include "sim/ChipLibrary.h"
+#include "sim/Simulator.h"
+
+namespace vantorel::cli {
+namespace {
+
+const char kUsage[] =
+    "usage: vantorel-cli coverage FILE.cfa... [--chip CHIP] [--report FILE.csv|FILE.xml] "
+    "[--chips DIR] [--home DIR | --tipdevice PATH]\n";
+
+struct TCoverageOptions {
+  std::vector<std::string> files;
+  std::string chip;  // empty: each program's description names it
+  std::string report;
+  std::string chipsDir = sim::FindDataPath("chips/");
+  std::string table = sim::FindDataPath("tipdevice.ini");
+};
+
+std::optional<TCoverageOptions> ParseOptions(const std::vector<std::string> &args,
+                                             std::string &error) {
+  TCoverageOptions options;
+  const std::vector<std::pair<std::string, std::string *>> valued = {
+      {"--chip", &options.chip},  {"--report", &options.report},   {"--chips", &options.chipsDir},
+      {"--home", &options.table}, {"--tipdevice", &options.table},
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string &arg = args[i];
+    const auto option = std::find_if(valued.begin(), valued.end(),
+                                     [&arg](const auto &entry) { return entry.first == arg; });
+    if (option == valued.end()) {
+      if (arg.size() > 1 && arg[0] == '-') {
+        error = "unknown option " + arg;
+        return std::nullopt;
+      }
+      options.files.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      error = arg + " needs a value";
+      return std::nullopt;
+    }
+    *option->second = args[++i];
+    if (arg == "--home")
+      options.table += (options.table.back() == '/' ? "" : "/") + std::string("tipdevice.ini");
+    if (arg == "--chips" && options.chipsDir.back() != '/') options.chipsDir += '/';
+  }
+  if (options.files.empty()) {
+    error = "give at least one test file";
+    return std::nullopt;
+  }
+  if (!options.report.empty() && !lab::ReportFormatOf(options.report, error)) return std::nullopt;
+  return options;
+}
+
+// One graded file, or why it could not be graded.
+struct TGraded {
+  std::string file;
+  std::string chip;
+  std::optional<lab::TCoverage> coverage;
+  std::string detail;               // the good-chip disagreement, or why it was not graded
+  std::vector<std::string> missed;  // "fault: hint"
+  std::vector<lab::TReportCase> cases;
+};
+
+std::string Verdict(const TGraded &graded) {
+  if (!graded.coverage) return "not graded";
+  return graded.coverage->RightForGoodChip() ? "right" : "wrong for a good chip";
+}
+
+TGraded Grade(const std::string &file, const sim::TChipModel *givenChip,
+              const sim::TChipLibrary &library, const TCoverageOptions &options) {
+  TGraded graded{file, {}, std::nullopt, {}, {}, {}};
+  TExtStrGr grid;
+  std::ostringstream loaderLines;
+  std::ostringstream systemError;
+  const int loaded = LoadProgramForCli(file, grid, loaderLines, systemError);
+  if (loaded != kExitOk) {
+    graded.detail = loaded == kExitUsage ? "cannot be read: " + systemError.str()
+                                         : "refused: " + loaderLines.str();
+    while (!graded.detail.empty() && graded.detail.back() == '\n') graded.detail.pop_back();
+    return graded;
+  }
+  const sim::TChipModel *chip = givenChip;
+  if (chip == nullptr) {
+    const std::string named = lab::DescribedChipName(grid.Description);
+    chip = sim::FindChip(library.chips, named);
+    if (chip == nullptr) {
+      graded.detail = "its description names no library chip (\"" + named + "\"); give --chip";
+      return graded;
+    }
+  }
+  graded.chip = chip->Name();
+  constexpr auto kEnglish = lab::TLanguage::English;
+  lab::TBenchProblem problem;
+  const auto bench = lab::BenchForProgram(grid, *chip, options.table, problem);
+  if (!bench) {
+    graded.detail = lab::BenchProblemText(problem, grid, *chip, kEnglish);
+    return graded;
+  }
+  graded.coverage = lab::GradeProgram(grid, *bench);
+  const lab::TCoverage &coverage = *graded.coverage;
+  if (coverage.goodChipFailure) {
+    graded.detail = lab::DisagreementText(*coverage.goodChipFailure, grid, kEnglish);
+    graded.cases.push_back({"good chip", false, graded.detail});
+  } else {
+    graded.cases.push_back({"good chip", true, {}});
+  }
+  for (const lab::TFaultOutcome &outcome : coverage.faults) {
+    const std::string fault = lab::FaultText(outcome.fault, *chip, kEnglish);
+    if (outcome.Detected()) {
+      graded.cases.push_back({fault, true, {}});
+      continue;
+    }
+    const std::string hint = lab::HintText(outcome.hint, *chip, kEnglish);
+    graded.missed.push_back(fault + ": " + hint);
+    graded.cases.push_back({fault, false, "missed: " + hint});
+  }
+  return graded;
+}
+
+void PrintFile(const TGraded &graded, std::ostream &out, std::ostream &err) {
+  if (!graded.coverage) {
+    err << graded.file << ": " << graded.detail << '\n';
+    return;
+  }
+  const lab::TCoverage &coverage = *graded.coverage;
+  out << graded.file << ": chip " << graded.chip << ", " << coverage.steps << " steps, "
+      << coverage.Detected() << " of " << coverage.Total() << " faults detected ("
+      << lab::PercentText(coverage.Detected(), coverage.Total()) << "%)\n";
+  if (!coverage.RightForGoodChip()) out << "  WRONG for a good chip: " << graded.detail << '\n';
+  for (const std::string &line : graded.missed) out << "  missed: " << line << '\n';
+}
+
+// Characters, not bytes, so that Cyrillic names line up.
+std::size_t Width(const std::string &text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+void PrintTable(const std::vector<TGraded> &group, std::ostream &out) {
+  std::vector<std::vector<std::string>> rows = {{"file", "steps", "detected", "%", "verdict"}};
+  for (const TGraded &graded : group) {
+    if (!graded.coverage) {
+      rows.push_back({graded.file, "-", "-", "-", Verdict(graded)});
+      continue;
+    }
+    const lab::TCoverage &c = *graded.coverage;
+    rows.push_back({graded.file, std::to_string(c.steps),
+                    std::to_string(c.Detected()) + "/" + std::to_string(c.Total()),
+                    lab::PercentText(c.Detected(), c.Total()), Verdict(graded)});
+  }
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto &row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+  for (const auto &row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const std::string pad(widths[i] - Width(row[i]), ' ');
+      // Numbers right-aligned, words left-aligned.
+      const bool number = i >= 1 && i <= 3;
+      line += (i ? "  " : "") + (number ? pad + row[i] : row[i] + (i + 1 < row.size() ? pad : ""));
+    }
+    out << line << '\n';
+  }
+}
+
+int RunCoverage(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+  std::string error;
+  const auto options = ParseOptions(args, error);
+  if (!options) {
+    err << "vantorel-cli coverage: " << error << '\n' << kUsage;
+    return kExitUsage;
+  }
+  sim::TChipLibrary library;
+  std::optional<sim::TChipModel> givenChip;
+  if (!options->chip.empty()) {
+    givenChip = sim::LoadLibraryChip(options->chipsDir, options->chip, error);
+    if (!givenChip) {
+      err << "vantorel-cli coverage: " << error << '\n';
+      return kExitUsage;
+    }
+  } else {
+    library = sim::LoadChipLibrary(options->chipsDir);
+  }
+
+  std::vector<TGraded> group;
+  for (const std::string &file : options->files) {
+    group.push_back(Grade(file, givenChip ? &*givenChip : nullptr, library, *options));
+    PrintFile(group.back(), out, err);
+  }
+  if (group.size() > 1) {
+    out << '\n';
+    PrintTable(group, out);
+  }
+
+  int code = kExitOk;
+  for (const TGraded &graded : group) {
+    if (!graded.coverage) code = kExitUsage;
+    if (code == kExitOk && !graded.coverage->RightForGoodChip()) code = kExitFailed;
+  }
+  if (!options->report.empty()) {
+    std::vector<lab::TReportSuite> suites;
+    for (const TGraded &graded : group) {
+      suites.push_back({graded.file, graded.cases});
+      if (!graded.coverage) suites.back().cases.push_back({"grading", false, graded.detail});
+    }
+    if (!lab::WriteReport(options->report, suites, error)) {
+      err << "vantorel-cli coverage: cannot write the report: " << error << '\n';
+      return kExitUsage;
+    }
+  }
+  return code;
+}
+
+const TVerbRegistration registration({
+    "coverage",
+    "coverage FILE.cfa... [--chip CHIP] [--report FILE.csv|FILE.xml] [--chips DIR] "
+    "[--home DIR | --tipdevice PATH]",
+    "grades test programs on the chip model: every step must pass on a good chip, then each "
+    "single fault (a signal pin stuck at 0 or 1, an output open, neighbouring pins shorted) is "
+    "detected or missed, with a hint for each missed one; the chip is --chip (a name or an "
+    "equivalent's) or the one each program's description names; several files end with a "
+    "table; --report writes CSV or JUnit XML by its extension; exit 0 when every program is "
+    "right for a good chip, 1 when any is wrong, 2 when a file cannot be graded",
+    RunCoverage,
+});
+
+}  // namespace
+}  // namespace vantorel::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+// A grading in words: the command-line tool's English and the window's Russian, from one table
+// of phrases so that both say the same. Fault pins are named as the chip names them; the pins
+// of a disagreeing step as the program names them.
+
+#include <string>
+
+#include "lab/Coverage.h"
+
+namespace vantorel::lab {
+
+enum class TLanguage : uint8_t { English, Russian };
+
+// "pin 1 (A1) stuck at 0", "pins 3 (Y1) and 4 (A2) shorted".
+std::string FaultText(const TFault &fault, const sim::TChipModel &chip, TLanguage language);
+
+// "no step drives pin 1 (A1) to 1".
+std::string HintText(const TMissHint &hint, const sim::TChipModel &chip, TLanguage language);
+
+// "step 2: pin 3 (1Y) expected 1, read 0; pin 1 (1A) driven 1, read 0", or that the step is
+// never run.
+std::string DisagreementText(const TStepDisagreement &disagreement, const TExtStrGr &grid,
+                             TLanguage language);
+
+// "the virtual tester has no package "SOIC8" ...", "the chip 74161 has 16 pins, the
+// program's package DIP14 14".
+std::string BenchProblemText(const TBenchProblem &problem, const TExtStrGr &grid,
+                             const sim::TChipModel &chip, TLanguage language);
+
+// Detected faults in per cent of all, cut (not rounded) to one decimal: "97.5"; "100.0" only
+// when every fault is detected; "-" when there are none.
+std::string PercentText(int detected, int total);
+
+}  // namespace vantorel::lab

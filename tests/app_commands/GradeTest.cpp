@@ -1,0 +1,131 @@
+// "Оценить программу" as a student uses it: from the menu, in edit mode, with no tester; the
+// chip from the program's description or, failing that, from a list of the library.
+
+#include <QMenuBar>
+#include <filesystem>
+#include <fstream>
+
+#include "sim/ChipLibrary.h"
+#include "sim/Simulator.h"
+#include "tests/app_commands/WindowFixture.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace vantorel::test {
+namespace {
+
+// A 7400 program testing gate 1 through the given steps ("A1 B1 Y1" as three characters).
+std::string Gate1Program(const std::string &package, const std::string &description,
+                         const std::vector<std::string> &steps) {
+  std::string text = "<head korpus=\"" + package + "\" pincount=\"14\" name=\"" + description +
+                     "\">\r\n<names caption=\"1A,1B,1Y,2A,2B,2Y,GND,3Y,3A,3B,4Y,4A,4B,VCC\">\r\n"
+                     "<confa1 mask=\"1,1,0,0,0,0,1,0,0,0,0,0,0,1\">\r\n";
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::string &s = steps[i];
+    text += "<id" + std::to_string(i + 1) + " type=\"infa\" bits=\"" + s[0] + "," + s[1] + "," +
+            s[2] + ",x,x,x,0,x,x,x,x,x,x,1\" test=\"x,x," + s[2] + ",x,x,x,x,x,x,x,x,x,x,x\">\r\n";
+  }
+  return *Utf8ToCp1251(text);
+}
+
+class GradeTest : public WindowFixture {
+ protected:
+  void Open(const std::string &cfaBytes) {
+    const std::string path = MakeTempDir("grade") + "program.cfa";
+    std::ofstream(path, std::ios::binary) << cfaBytes;
+    dialogs.ReplyFile(path);
+    window.FileOpen->trigger();
+    ASSERT_TRUE(window.StrGr->Initialized);
+    dialogs.ClearCalls();
+  }
+
+  // Opens "Тестирование" on the menu bar and clicks "Оценить программу", as the user does.
+  void GradeFromTheMenu() {
+    QMenuBar *bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(window.MTest->menuAction()).center());
+    for (int i = 0; i < 200 && !window.MTest->isVisible(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(window.MTest->isVisible());
+    const QRect item = window.MTest->actionGeometry(window.TestGrade);
+    ASSERT_EQ(window.MTest->actionAt(item.center()), window.TestGrade);
+    QTest::mouseClick(window.MTest, Qt::LeftButton, Qt::NoModifier, item.center());
+  }
+
+  // The console's lines from the first one that starts with start.
+  std::vector<std::string> LinesFrom(const std::string &start) const {
+    const std::vector<std::string> lines = ConsoleLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(start) != std::string::npos) return {lines.begin() + i, lines.end()};
+    return {};
+  }
+};
+
+TEST_F(GradeTest, GradesTheDescribedChipInEditModeAndLeavesTheProgramAlone) {
+  Open(Gate1Program("DIP14", "DIP14, 7400, КИ-21, Петров", {"001", "011", "101", "110"}));
+  ASSERT_TRUE(window.StrGr->EditMode);
+  ASSERT_TRUE(window.TestGrade->isEnabled());
+  const TLevel keptResult = window.StrGr->GetCell(kFirstStepColumn, 3)->Result;
+  ASSERT_EQ(keptResult, Level1);  // the file's stored result
+
+  GradeFromTheMenu();
+
+  EXPECT_TRUE(ConsoleShown());
+  const std::vector<std::string> report = LinesFrom("Оценка программы для микросхемы 7400");
+  ASSERT_GE(report.size(), 4u) << testing::PrintToString(ConsoleLines());
+  EXPECT_NE(report[1].find("Обнаруживается неисправностей: 9 из 40 (22.5%)."), std::string::npos)
+      << report[1];
+  EXPECT_NE(report[2].find("Пропущенные неисправности:"), std::string::npos);
+  const auto missed = [&](const std::string &line) {
+    for (const std::string &r : report)
+      if (r.find(line) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(missed("  вывод 6 (Y2): залипание в 0 — вывод 6 (Y2) ни разу не проверяется на 1"));
+  EXPECT_TRUE(
+      missed("  выводы 6 (Y2) и 7 (GND): замыкание — ни один шаг не ставит выводы 6 (Y2) "
+             "и 7 (GND) на разные уровни"));
+  EXPECT_FALSE(missed("вывод 1 (A1): залипание"));
+
+  EXPECT_TRUE(dialogs.Calls().empty());
+  EXPECT_TRUE(window.StrGr->EditMode);
+  EXPECT_FALSE(window.StrGr->Modified);
+  EXPECT_EQ(window.StrGr->GetCell(kFirstStepColumn, 3)->Result, keptResult);
+  EXPECT_EQ(window.StrGr->GetCell(kFirstStepColumn, 6)->Result, LevelX);
+}
+
+TEST_F(GradeTest, AsksForTheChipWhenTheDescriptionNamesNoneOfTheLibrary) {
+  Open(Gate1Program("DIP14", "DIP14, ЛА-что-то, КИ-21, Петров", {"001", "111"}));
+  const sim::TChipLibrary library = sim::LoadChipLibrary(sim::FindDataPath("chips/"));
+  const int nand = static_cast<int>(sim::FindChip(library.chips, "7400") - library.chips.data());
+
+  dialogs.ReplyChoice(nand);
+  GradeFromTheMenu();
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  const auto &asked = dialogs.Calls().front();
+  EXPECT_EQ(asked.kind, TScriptedDialogs::Kind::ChooseFromList);
+  EXPECT_NE(asked.text.find("Микросхемы ЛА-что-то нет в библиотеке."), std::string::npos);
+  ASSERT_EQ(asked.items.size(), library.chips.size());
+  EXPECT_EQ(asked.items[nand].rfind("7400", 0), 0u);
+  EXPECT_NE(asked.items[nand].find(" — Quad 2-input NAND gate"), std::string::npos);
+  // Step 2 expects 1 from a NAND of 1 and 1: wrong for a good chip.
+  const std::vector<std::string> report = LinesFrom("Оценка программы для микросхемы 7400");
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_NE(report[1].find("Программа неверна для исправной микросхемы: шаг 2: вывод 3 (1Y): "
+                           "ожидалось 1, прочитано 0"),
+            std::string::npos)
+      << report[1];
+
+  dialogs.ClearCalls();
+  dialogs.ReplyChoice(std::nullopt);
+  GradeFromTheMenu();
+  EXPECT_TRUE(ConsoleHasLineEndingWith("Оценка программы отменена: микросхема не выбрана."));
+}
+
+TEST_F(GradeTest, SaysSoWhenTheVirtualTesterHasNoSuchPackage) {
+  Open(Gate1Program("SOIC14", "SOIC14, 7400", {"001"}));
+  GradeFromTheMenu();
+  EXPECT_TRUE(ConsoleHasLineEndingWith(
+      "виртуальный тестер не знает корпуса SOIC14 программы, оценить её нельзя."));
+}
+
+}  // namespace
+}  // namespace vantorel::test

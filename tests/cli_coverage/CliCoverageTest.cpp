@@ -1,0 +1,188 @@
+// vantorel-cli coverage as a teacher uses it: a group's files at once, chips named by the
+// programs or on the command line (equivalents' Cyrillic names too), files that cannot be
+// graded among them, and the report.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "cli/Verbs.h"
+#include "platform/System.h"
+#include "sim/Simulator.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
+
+namespace vantorel::test {
+namespace {
+
+struct TVerbResult {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+TVerbResult RunCoverage(std::vector<std::string> args) {
+  for (const auto &verb : cli::RegisteredVerbs()) {
+    if (verb.name != "coverage") continue;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = verb.run(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+  ADD_FAILURE() << "no coverage verb";
+  return {-1, "", ""};
+}
+
+// A 7400 program of one configuration and the given steps, each "A1 B1 Y1" as three
+// characters, gate 1 only; description as the new-file dialog writes it.
+std::string Gate1Program(const std::string &description, const std::vector<std::string> &steps) {
+  std::string text = "<head korpus=\"DIP14\" pincount=\"14\" name=\"" + description +
+                     "\">\r\n"
+                     "<names caption=\"1A,1B,1Y,2A,2B,2Y,GND,3Y,3A,3B,4Y,4A,4B,VCC\">\r\n"
+                     "<confa1 mask=\"1,1,0,0,0,0,1,0,0,0,0,0,0,1\">\r\n";
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::string &s = steps[i];
+    text += "<id" + std::to_string(i + 1) + " type=\"infa\" bits=\"" + s[0] + "," + s[1] + "," +
+            s[2] + ",x,x,x,0,x,x,x,x,x,x,1\">\r\n";
+  }
+  return *Utf8ToCp1251(text);
+}
+
+class CliCoverage : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir("coverage");
+    // A library of one chip that knows its equivalent by a Cyrillic name.
+    std::filesystem::create_directory(dir_ + "chips");
+    std::ifstream in(sim::FindDataPath("chips/") + "7400.chip");
+    std::ofstream(dir_ + "chips/7400.chip")
+        << std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+        << "alias К155ЛА3\n";
+  }
+
+  std::string Write(const std::string &name, const std::string &bytes) {
+    std::ofstream(dir_ + name, std::ios::binary) << bytes;
+    return dir_ + name;
+  }
+
+  std::vector<std::string> Options() const {
+    return {"--chips", dir_ + "chips", "--tipdevice", ShippedPackageTable()};
+  }
+
+  std::string dir_;
+};
+
+TEST_F(CliCoverage, GradesAGroupOneLinePerFileThenATable) {
+  const std::string full = Write(
+      "full.cfa", Gate1Program("DIP14, к155ла3, ИВТ-21, Иванов", {"001", "011", "101", "110"}));
+  const std::string half = Write("half.cfa", Gate1Program("DIP14, 7400", {"001", "011"}));
+  const std::string wrong = Write("fail.cfa", Gate1Program("DIP14, 7400", {"001", "111"}));
+  std::vector<std::string> args = {full, half, wrong};
+  for (const auto &option : Options()) args.push_back(option);
+  const TVerbResult result = RunCoverage(args);
+
+  EXPECT_EQ(result.code, cli::kExitFailed) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string &out = result.out;
+  EXPECT_NE(out.find(full + ": chip 7400, 4 steps, 9 of 40 faults detected (22.5%)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  missed: pin 1 (A1) stuck at 0: no step drives pin 1 (A1) to 1\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  WRONG for a good chip: step 2: pin 3 (1Y) expected 1, read 0\n"),
+            std::string::npos)
+      << out;
+  // The table: a header and a row per file, numbers right-aligned.
+  const std::size_t table = out.find("\nfile");
+  ASSERT_NE(table, std::string::npos) << out;
+  std::istringstream rows(out.substr(table + 1));
+  std::string header;
+  std::string row;
+  std::getline(rows, header);
+  const std::size_t width = full.size();
+  EXPECT_EQ(header, "file" + std::string(width - 4, ' ') + "  steps  detected     %  verdict");
+  std::getline(rows, row);
+  EXPECT_EQ(row, full + "      4      9/40  22.5  right");
+  std::getline(rows, row);
+  EXPECT_EQ(row, half + "      2      7/40  17.5  right");
+  std::getline(rows, row);
+  EXPECT_EQ(row, wrong + "      2      5/40  12.5  wrong for a good chip");
+}
+
+TEST_F(CliCoverage, FilesThatCannotBeGradedAreSaidAndTheOthersStillGraded) {
+  const std::string good = Write("good.cfa", Gate1Program("DIP14, 7400", {"001", "110"}));
+  const std::string unnamed = Write("unnamed.cfa", Gate1Program("Мой тест", {"001"}));
+  const std::string notCfa = Write("photo.cfa", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+  const std::string missing = dir_ + "missing.cfa";
+  std::vector<std::string> args = {good, unnamed, notCfa, missing};
+  for (const auto &option : Options()) args.push_back(option);
+  const TVerbResult result = RunCoverage(args);
+
+  EXPECT_EQ(result.code, cli::kExitUsage);
+  EXPECT_NE(result.out.find(good + ": chip 7400, 2 steps"), std::string::npos) << result.out;
+  EXPECT_NE(
+      result.err.find(unnamed + ": its description names no library chip (\"\"); give --chip\n"),
+      std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(notCfa + ": refused: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(missing + ": cannot be read: "), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("  not graded\n"), std::string::npos) << result.out;
+}
+
+TEST_F(CliCoverage, TheChipOptionTakesAnEquivalentsNameAndOverridesTheDescription) {
+  const std::string file = Write("f.cfa", Gate1Program("DIP14, 7486", {"001", "110"}));
+  std::vector<std::string> args = {file, "--chip", "К155ЛА3"};
+  for (const auto &option : Options()) args.push_back(option);
+  const TVerbResult result = RunCoverage(args);
+  EXPECT_EQ(result.code, cli::kExitOk) << result.err;
+  EXPECT_EQ(result.out.rfind(file + ": chip 7400, 2 steps", 0), 0u) << result.out;
+  // One file: no table.
+  EXPECT_EQ(result.out.find("\nfile"), std::string::npos);
+}
+
+TEST_F(CliCoverage, UsageErrorsComeBeforeAnyGrading) {
+  const std::string file = Write("f.cfa", Gate1Program("DIP14, 7400", {"001"}));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{}, "vantorel-cli coverage: give at least one test file\n"},
+      {{file, "--chip"}, "vantorel-cli coverage: --chip needs a value\n"},
+      {{file, "--fast"}, "vantorel-cli coverage: unknown option --fast\n"},
+      {{file, "--report", dir_ + "r.txt"},
+       "vantorel-cli coverage: the report " + dir_ +
+           "r.txt needs a known extension: .csv (CSV) or .xml (JUnit XML)\n"},
+      {{file, "--chip", "7499", "--chips", dir_ + "chips"}, "vantorel-cli coverage: "},
+  };
+  for (const auto &row : rows) {
+    const TVerbResult result = RunCoverage(row.args);
+    EXPECT_EQ(result.code, cli::kExitUsage);
+    EXPECT_EQ(result.err.rfind(row.err, 0), 0u) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(CliCoverage, TheReportHoldsTheGoodChipAndEveryFaultOfEachFile) {
+  const std::string a = Write("a.cfa", Gate1Program("DIP14, 7400", {"001", "011", "101", "110"}));
+  const std::string b = Write("b,c.cfa", Gate1Program("DIP14, 7400", {"111"}));
+  std::vector<std::string> args = {a, b, "--report", dir_ + "group.csv"};
+  for (const auto &option : Options()) args.push_back(option);
+  EXPECT_EQ(RunCoverage(args).code, cli::kExitFailed);
+
+  std::ifstream in(dir_ + "group.csv", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u + 2 * 41);
+  EXPECT_EQ(lines[0], "suite,case,result,message\r");
+  EXPECT_EQ(lines[1], a + ",good chip,passed,\r");
+  EXPECT_EQ(lines[2], a + ",pin 1 (A1) stuck at 0,passed,\r");
+  EXPECT_EQ(lines[42],
+            "\"" + b + "\",good chip,failed,\"step 1: pin 3 (1Y) expected 1, read 0\"\r");
+}
+
+}  // namespace
+}  // namespace vantorel::test
