@@ -23,7 +23,7 @@ void TZelkovarform::FileExportDiagramClick() {
   request.title = kExportTitle;
   request.filter = kExportFilter;
   request.filterIndex = 1;
-  request.initialDir = program.Dir.empty() ? CFAFile->InitialDir : program.Dir;
+  request.initialDir = program.Dir.empty() ? FileDialogDir() : program.Dir;
   request.fileName = program.BaseName + ".svg";
   const auto chosen = dialogs_.SaveFileName(request);
   if (!chosen) return;
