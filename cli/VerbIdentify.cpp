@@ -13,6 +13,7 @@
 #include "cli/TesterSession.h"
 #include "cli/Verbs.h"
 #include "lab/ProgramGenerator.h"
+#include "lab/TestReport.h"
 #include "sim/ChipLibrary.h"
 #include "sim/Simulator.h"
 
@@ -22,9 +23,11 @@ namespace {
 const char kUsage[] =
     "usage: vantorel-cli identify [--home DIR] [--package PKG] [--chips DIR] [--interval MS] "
     "[--yes]\n"
+    "                             [--report FILE.csv|FILE.xml]\n"
     "  --package  only the library chips of that package (DIP14, DIP16); default: all\n"
     "  --chips    the chip descriptions' directory (default: the shipped library)\n"
-    "  --yes      go on at once, without the pause to take an unknown chip out\n";
+    "  --yes      go on at once, without the pause to take an unknown chip out\n"
+    "  --report   one case per chip tried, as CSV or JUnit XML by the file's extension\n";
 
 constexpr auto kPause = std::chrono::seconds(3);
 
@@ -112,7 +115,9 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
   const auto options = ParseOptions(args, error);
   const auto tester = options ? ParseTesterOptions(options->testerArgs, true, error) : std::nullopt;
   if (tester && tester->Save) error = "unknown option --save";
-  if (!options || !tester || !tester->Files.empty() || tester->Save) {
+  if (tester && !tester->VcdPath.empty()) error = "unknown option --vcd";
+  if (tester && !tester->Report.empty()) lab::ReportFormatOf(tester->Report, error);
+  if (!options || !tester || !tester->Files.empty() || !error.empty()) {
     err << "vantorel-cli identify: "
         << (tester && !tester->Files.empty() ? "unexpected argument " + tester->Files[0] : error)
         << '\n'
@@ -178,12 +183,21 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
   out << (found ? "The chip passes the programs of:\n" : "The chip passes no chip's program.\n");
   for (const TIdentifyCase &c : cases)
     out << (c.passed ? "  PASSED " : "  failed ") << c.name << ": " << c.message << '\n';
+  if (!tester->Report.empty()) {
+    lab::TReportSuite suite{"identify", {}};
+    for (const TIdentifyCase &c : cases) suite.cases.push_back({c.name, c.passed, c.message});
+    if (!lab::WriteReport(tester->Report, {suite}, error)) {
+      err << "vantorel-cli identify: cannot write the report: " << error << '\n';
+      return kExitUsage;
+    }
+  }
   return found ? kExitOk : kExitFailed;
 }
 
 const TVerbRegistration registration({
     "identify",
-    "identify [--home DIR] [--package PKG] [--chips DIR] [--interval MS] [--yes]",
+    "identify [--home DIR] [--package PKG] [--chips DIR] [--interval MS] [--yes] "
+    "[--report FILE.csv|FILE.xml]",
     "runs the generated program of every library chip (of that package) on the chip in the "
     "first tester's socket, after naming the supply pins it will drive and a pause of 3 s "
     "(none with --yes), and lists the chips whose program passes, best first; exit 0 when some "

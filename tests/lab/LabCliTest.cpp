@@ -78,14 +78,21 @@ struct TIdentifyCase {
 class IdentifyVerb : public testing::TestWithParam<TIdentifyCase> {};
 
 // The chip in the socket passes its own program, so it is listed first or tied first (every
-// chip whose program passes comes before every chip whose program fails).
+// chip whose program passes comes before every chip whose program fails); the report has a
+// case for it. A part of the library keeps the run short: each program is run on the tester.
 TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
   const std::string home = test::MakeTempDir("identify");
   std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
+  const std::string chips = home + "chips/";
+  std::filesystem::create_directory(chips);
+  for (const char *name : {"7400", "7402", "7403", "7408", "7474", "74138", "74151", "74161"})
+    std::filesystem::copy_file(sim::FindDataPath("chips/") + name + ".chip",
+                               chips + name + ".chip");
   test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
                               {"--chip", GetParam().chip});
   const test::TCliRun run =
-      RunCli("identify --yes --interval 51 --home " + home + " --package " + GetParam().package);
+      RunCli("identify --yes --interval 51 --home " + home + " --chips " + chips + " --package " +
+             GetParam().package + " --report " + home + "identify.csv");
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::string error;
   const auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), GetParam().chip, error);
@@ -93,6 +100,10 @@ TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
   EXPECT_TRUE(Contains(run.Output, "  PASSED " + sim::ChipNameWithAliases(*chip) + ": "))
       << run.Output;
   EXPECT_TRUE(Contains(run.Output, "driven at its risk")) << run.Output;
+  std::ifstream report(home + "identify.csv");
+  const std::string csv{std::istreambuf_iterator<char>(report), {}};
+  EXPECT_TRUE(Contains(csv, sim::ChipNameWithAliases(*chip))) << csv;
+  EXPECT_TRUE(Contains(csv, ",passed,")) << csv;
   const size_t firstFailed = run.Output.find("  failed ");
   if (firstFailed != std::string::npos) {
     EXPECT_EQ(run.Output.find("PASSED", firstFailed), std::string::npos) << run.Output;
