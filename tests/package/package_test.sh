@@ -67,8 +67,11 @@ check "vantorel-cli check on an installed example" \
   "$bin/vantorel-cli" check "$share/vantorel/examples/7400-quad-nand.cfa"
 check "vantorel-tester-sim --help" contains "usage: vantorel-tester-sim" \
   "$bin/vantorel-tester-sim" --help
-# TODO(merge): switch on once vantorel-tester-sim has --list:
-# check "vantorel-tester-sim --list" contains "7400" "$bin/vantorel-tester-sim" --list
+check "vantorel-tester-sim --list" contains "74161" "$bin/vantorel-tester-sim" --list
+check "vantorel-cli generate from the installed chip library" \
+  "$bin/vantorel-cli" generate К155ИЕ5 "$scratch/ie5.cfa"
+check "vantorel-cli coverage of an installed example" \
+  contains "100" "$bin/vantorel-cli" coverage "$share/vantorel/examples/generated/7400.cfa" --chip 7400
 check "vantorel --version" contains "0." env QT_QPA_PLATFORM=offscreen "$bin/vantorel" --version
 
 # The unpacked tester and tool both read the installed package table and chip library.
