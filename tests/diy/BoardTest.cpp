@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,28 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             {"step 7: FAILED: pin 9 (Y6) expected 0, read 1\n", "9 steps: 8 passed, 1 failed\n"}}),
     [](const testing::TestParamInfo<TRunCase> &row) { return std::string(row.param.name); });
+
+// The reference program of every library chip passes on the board with that chip in its socket.
+std::vector<std::string> GeneratedPrograms() {
+  std::vector<std::string> chips;
+  for (const auto &entry : std::filesystem::directory_iterator(kExamples + "generated"))
+    if (entry.path().extension() == ".cfa") chips.push_back(entry.path().stem().string());
+  std::sort(chips.begin(), chips.end());
+  return chips;
+}
+
+class BoardGeneratedProgram : public Board, public testing::WithParamInterface<std::string> {};
+
+TEST_P(BoardGeneratedProgram, PassesWithItsChipInTheSocket) {
+  TSimulatedBoard board(portDir, "uno", GetParam());
+  const TCliRun run =
+      RunCli("run " + kExamples + "generated/" + GetParam() + ".cfa --interval 51 --home " + kData);
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_TRUE(Contains(run.Output, " passed, 0 failed\n")) << run.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, BoardGeneratedProgram, testing::ValuesIn(GeneratedPrograms()),
+                         [](const testing::TestParamInfo<std::string> &row) { return row.param; });
 
 // The port opened raw, as a terminal program would open the board's serial line.
 class TRawPort {
