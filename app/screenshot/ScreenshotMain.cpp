@@ -3,6 +3,8 @@
 // window's own Open command. With --run the window then switches to test mode and runs all
 // steps through its own commands, against a tester that must already be listening, and the
 // picture shows the results and the console's log of the run.
+// vantorel-screenshot --new-file OUT.png: draws the new-file dialog, filled in as a student
+// fills it in.
 // Exit status: 0 written, 1 failed (the program, the tester, the run or the file), 2 usage.
 
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
@@ -19,6 +22,7 @@
 
 #include "app/zelkovar_.h"
 #include "device/DeviceZelkovarUnitRunner.h"
+#include "files/qt/DialogStudentNewCFAUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/qt/QtMemo.h"
 
@@ -35,6 +39,7 @@ struct TOptions {
   std::string out;
   std::string program;  // empty: no program opened
   bool run = false;
+  bool newFileDialog = false;  // the new-file dialog instead of the window
 };
 
 std::optional<TOptions> ParseOptions(int argc, char **argv) {
@@ -44,6 +49,8 @@ std::optional<TOptions> ParseOptions(int argc, char **argv) {
     const std::string arg = argv[i];
     if (arg == "--run") {
       options.run = true;
+    } else if (arg == "--new-file") {
+      options.newFileDialog = true;
     } else if (arg.starts_with("--") || arg.empty()) {
       return std::nullopt;
     } else {
@@ -54,6 +61,7 @@ std::optional<TOptions> ParseOptions(int argc, char **argv) {
   options.out = positional[0];
   if (positional.size() == 2) options.program = positional[1];
   if (options.run && options.program.empty()) return std::nullopt;
+  if (options.newFileDialog && (options.run || !options.program.empty())) return std::nullopt;
   return options;
 }
 
@@ -123,12 +131,28 @@ bool RunAllSteps(TZelkovarform &window) {
   return true;
 }
 
+// The new-file dialog as a student leaves it just before OK.
+QPixmap NewFileDialogPicture(TScriptedDialogs &dialogs) {
+  vantorel::TDialogStudentNewCFA dialog(dialogs);
+  dialog.FillPackageList();
+  dialog.ListKorpusName->setCurrentRow(0);
+  dialog.ListKorpusNameClick();
+  dialog.Ngruppy->setText(QStringLiteral("КИ-21"));
+  dialog.StFam->setText(QStringLiteral("Петров"));
+  dialog.NameShema->setText(QStringLiteral("К155ЛА3"));
+  dialog.show();
+  QApplication::processEvents();
+  return dialog.grab();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   const std::optional<TOptions> options = ParseOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: vantorel-screenshot OUT.png [PROGRAM.cfa [--run]]\n");
+    std::fprintf(stderr,
+                 "usage: vantorel-screenshot OUT.png [PROGRAM.cfa [--run]]\n"
+                 "       vantorel-screenshot --new-file OUT.png\n");
     return 2;
   }
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -136,6 +160,12 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
 
   TScriptedDialogs dialogs;
+  if (options->newFileDialog) {
+    if (NewFileDialogPicture(dialogs).save(QString::fromLocal8Bit(options->out.c_str()), "PNG"))
+      return 0;
+    PrintError("cannot write " + options->out);
+    return 1;
+  }
   TZelkovarform window(dialogs);
   window.StyleShowConsolClick();
   window.show();
