@@ -185,14 +185,11 @@ void TZelkovarform::FileSaveClick() {
 // --- modes ---
 
 void TZelkovarform::RejimTestClick() {
-  if (!Device) {
-    Device = std::make_unique<TDevice>();
-    Device->SetLogger(ConsoleWriter());
-    Device->SetPackageTableDirs(SearchDirs(kPackageTableFile, DataPlaces()));
-  }
+  // Both would drive the tester.
+  StopIdentification();
   {
     const TBusyCursor busy;
-    if (Device->EnterTestMode(StrGr->PackageName) != TTestModeEntry::Ready) return;
+    if (TesterDevice().EnterTestMode(StrGr->PackageName) != TTestModeEntry::Ready) return;
   }
   if (!Test) {
     Test = std::make_unique<TTest>(std::make_unique<TQtTimer>());
