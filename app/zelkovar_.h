@@ -88,8 +88,8 @@ class TZelkovarform : public QMainWindow {
   // --- the menu (its submenus are the titles of PMenu) ---
   QMenu *Mfile = nullptr, *MEdit = nullptr, *MRejim = nullptr, *MTest = nullptr,
         *MOptions = nullptr, *MStyle = nullptr, *MHelp = nullptr;
-  QAction *FileCreate = nullptr, *FileCreateFromChip = nullptr, *FileOpen = nullptr, *FileSave = nullptr,
-          *FileExportDiagram = nullptr, *ExitProgram = nullptr;
+  QAction *FileCreate = nullptr, *FileCreateFromChip = nullptr, *FileOpen = nullptr,
+          *FileSave = nullptr, *FileExportDiagram = nullptr, *ExitProgram = nullptr;
   QAction *EditUndo = nullptr, *EditRedo = nullptr;
   QAction *EditNamePins = nullptr, *EditInsInfa = nullptr, *EditDelInfa = nullptr,
           *EditInsDelConfa = nullptr, *EditSet1 = nullptr, *EditSet0 = nullptr,

@@ -35,8 +35,8 @@ std::string IdentifyQuestion(const std::vector<lab::TSupplyGroup> &groups) {
       "Микросхема в панели тестера будет проверяться программами микросхем библиотеки:\n";
   for (const lab::TSupplyGroup &group : groups)
     text += "  " + group.package + ": питание (VCC) на вывод " + std::to_string(group.vcc) +
-            ", общий (GND) на вывод " + std::to_string(group.gnd) + ", программ: " +
-            std::to_string(group.chips.size()) + "\n";
+            ", общий (GND) на вывод " + std::to_string(group.gnd) +
+            ", программ: " + std::to_string(group.chips.size()) + "\n";
   return text +
          "Микросхема, которой нет среди них, может быть повреждена: вы проверяете её на свой "
          "риск.\nПродолжить?";
@@ -113,8 +113,7 @@ void TZelkovarform::TestIdentifyClick() {
     return;
   }
   if (dialogs_.MessageDlg(IdentifyQuestion(identification->Groups()), TMsgDlgType::Warning,
-                          {TMsgDlgBtn::Yes, TMsgDlgBtn::No},
-                          TMsgDlgBtn::No) != TModalResult::Yes) {
+                          {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, TMsgDlgBtn::No) != TModalResult::Yes) {
     Consol->WriteLine("Определение микросхемы отменено.");
     return;
   }

@@ -123,8 +123,8 @@ std::optional<TNewFileAnswer> TZelkovarform::ShowNewFileDialog() {
 void TZelkovarform::ProgramReplaced() {
   History->Reset(CaptureProgram(*StrGr));
   SetFileCaption(StrGr->CurrentFile.FullName());
-  for (QAction *item : {FileSave, FileExportDiagram, StyleSizeMinus, StyleSizePlus,
-                        StyleSizeDefault, TestGrade}) {
+  for (QAction *item :
+       {FileSave, FileExportDiagram, StyleSizeMinus, StyleSizePlus, StyleSizeDefault, TestGrade}) {
     item->setEnabled(true);
   }
   SetModeCommands(true);

@@ -64,8 +64,8 @@ void RankCases(std::vector<TIdentifyCase> &cases) {
 }
 
 TIdentification::TIdentification(TDevice &device, sim::TChipLibrary library,
-                                  const std::string &package, std::unique_ptr<TTimer> runTimer,
-                                  std::unique_ptr<TTimer> pollTimer, int intervalMs)
+                                 const std::string &package, std::unique_ptr<TTimer> runTimer,
+                                 std::unique_ptr<TTimer> pollTimer, int intervalMs)
     : device_(device),
       library_(std::move(library)),
       groups_(SupplyGroups(library_.chips, package)),

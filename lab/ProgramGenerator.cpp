@@ -567,11 +567,11 @@ std::vector<std::string> CoverageLines(const TGeneratedProgram &program, TLangua
   };
   const auto count = [](auto n) { return std::to_string(n); };
   std::vector<std::string> lines{
-      russian ? program.chip + " в корпусе " + program.package + ": шагов: " +
-                    count(program.steps) + ", блоков, проверяемых одновременно: " +
-                    count(program.blocks.size())
-              : program.chip + " in " + program.package + ": " + count(program.steps) +
-                    " steps, " + count(program.blocks.size()) + " blocks side by side"};
+      russian
+          ? program.chip + " в корпусе " + program.package + ": шагов: " + count(program.steps) +
+                ", блоков, проверяемых одновременно: " + count(program.blocks.size())
+          : program.chip + " in " + program.package + ": " + count(program.steps) + " steps, " +
+                count(program.blocks.size()) + " blocks side by side"};
   for (size_t b = 0; b < program.blocks.size(); ++b) {
     const TGeneratedBlock &block = program.blocks[b];
     std::string line = say("block ", "блок ") + count(b + 1) + ": " + Joined(block.inputs, " ") +
@@ -593,20 +593,20 @@ std::vector<std::string> CoverageLines(const TGeneratedProgram &program, TLangua
                             " states reached" + (block.statesCut ? " (search cut)" : "") + ", " +
                             count(block.clockEdges) + " clock edges";
       if (!block.asynchronousInputs.empty())
-        line += russian ? ", асинхронные входы " + Joined(block.asynchronousInputs, " ") +
-                              " (правил установки/сброса, показанных меняющими состояние: " +
-                              count(block.asynchronousShown) + " из " +
-                              count(block.asynchronousRules) + ")"
-                        : ", asynchronous inputs " + Joined(block.asynchronousInputs, " ") +
-                              " (" + count(block.asynchronousShown) + " of " +
-                              count(block.asynchronousRules) +
-                              " set/clear rules shown changing a state)";
+        line += russian
+                    ? ", асинхронные входы " + Joined(block.asynchronousInputs, " ") +
+                          " (правил установки/сброса, показанных меняющими состояние: " +
+                          count(block.asynchronousShown) + " из " + count(block.asynchronousRules) +
+                          ")"
+                    : ", asynchronous inputs " + Joined(block.asynchronousInputs, " ") + " (" +
+                          count(block.asynchronousShown) + " of " + count(block.asynchronousRules) +
+                          " set/clear rules shown changing a state)";
       line += block.startsFromReset
                   ? say(", starts with a set/clear", ", начинается с установки/сброса")
                   : say(", starts from power-up", ", начинается с состояния при включении");
     }
-    lines.push_back(line + (russian ? "; шагов: " + count(block.steps)
-                                    : "; " + count(block.steps) + " steps"));
+    lines.push_back(
+        line + (russian ? "; шагов: " + count(block.steps) : "; " + count(block.steps) + " steps"));
   }
   return lines;
 }
