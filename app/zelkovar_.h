@@ -298,6 +298,8 @@ class TZelkovarform : public QMainWindow {
   TDialogs &dialogs_;
   // The grid is being rebuilt from a file: its changes are no edits.
   bool loadingProgram_ = false;
+  // Status panel 1 before identification showed its progress there.
+  std::string statusBeforeIdentification_;
 };
 
 }  // namespace vantorel

@@ -71,6 +71,7 @@ void TZelkovarform::FileCreateFromChipClick() {
   }
   if (!OfferToSaveChanges()) return;
   StopRunBeforeProgramChange();
+  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
   const std::string file = ProposedFileName(FileDialogDir(), chip->Name());
   Consol->WriteLine("Создается новый файл по микросхеме " + sim::ChipListLine(*chip) + ":");
   Consol->WriteLine("имя корпуса: " + generated.PackageName + ", кол-во выводов: " +
@@ -140,6 +141,7 @@ void TZelkovarform::TestIdentifyClick() {
     IdentificationEnded();
   };
   Identification = std::move(identification);
+  statusBeforeIdentification_ = StatusText(1);
   TestIdentify->setText(QString::fromUtf8(kStopIdentifyCaption));
   Identification->Start();
 }
@@ -153,7 +155,7 @@ void TZelkovarform::StopIdentification() {
 
 void TZelkovarform::IdentificationEnded() {
   TestIdentify->setText(QString::fromUtf8(kIdentifyCaption));
-  SetStatusText(1, StrGr->Initialized ? StrGr->Description : std::string());
+  SetStatusText(1, statusBeforeIdentification_);
 }
 
 }  // namespace vantorel
