@@ -30,10 +30,12 @@
 #include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "grid/ExtStrGrUnitHistory.h"
+#include "lab/Identification.h"
 #include "platform/System.h"
 #include "platform/qt/GridView.h"
 #include "platform/qt/QtMemo.h"
 #include "platform/qt/QtTimer.h"
+#include "sim/Simulator.h"
 
 // The window's images live in a static library: make sure the linker keeps them.
 static void InitVantorelResources() {
@@ -76,6 +78,8 @@ const std::vector<TMenuRow> &MenuRows() {
        "Файл",
        true,
        {{&Z::FileCreate, "FileCreate", "Создать файл (клавиша \"Ctrl+N\")", true, kNotCheckable},
+        {&Z::FileCreateFromChip, "FileCreateFromChip", "Создать по микросхеме…", true,
+         kNotCheckable},
         {&Z::FileOpen, "FileOpen", "Открыть файл (клавиша \"Ctrl+O\")", true, kNotCheckable},
         {&Z::FileSave, "FileSave", "Сохранить файл (клавиша \"Ctrl+S\")", false, kNotCheckable},
         {&Z::FileExportDiagram, "FileExportDiagram", "Экспорт временной диаграммы…", false,
@@ -119,7 +123,8 @@ const std::vector<TMenuRow> &MenuRows() {
          "Установить интервал выполнения шагов (клавиша \"i\")", false, kNotCheckable},
         {&Z::TestClearResult, "TestClearResult", "Сбросить результаты теста (клавиша \"c\")", false,
          kNotCheckable},
-        {&Z::TestGrade, "TestGrade", "Оценить программу", false, kNotCheckable}}},
+        {&Z::TestGrade, "TestGrade", "Оценить программу", false, kNotCheckable},
+        {&Z::TestIdentify, "TestIdentify", "Определить микросхему", true, kNotCheckable}}},
       {&Z::MOptions,
        "MOptions",
        "Настройки",
@@ -323,6 +328,7 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   }
 
   HomeDir = ProgramHomeDir();
+  ChipsDir = sim::FindDataPath("chips/");
   CFAFile = std::make_unique<TCFAFile>(dialogs_);
   CFAFile->Grid = StrGr.get();
   MakeConsol();
@@ -352,6 +358,7 @@ void TZelkovarform::ReportDataFiles() {
 TZelkovarform::~TZelkovarform() {
   // The runner first: it stops a timed run, finishing the pending read through Device. Then
   // Device, which resets the tester's outputs; both may still write to the console.
+  Identification.reset();
   Test.reset();
   Device.reset();
   // The console goes before the widgets: it writes into ConsolMemo and hides ConsolBox.
@@ -521,6 +528,7 @@ void TZelkovarform::ConnectClick(QAction *item, void (TZelkovarform::*handler)()
 
 void TZelkovarform::ConnectCommands() {
   ConnectClick(FileCreate, &TZelkovarform::FileCreateClick);
+  ConnectClick(FileCreateFromChip, &TZelkovarform::FileCreateFromChipClick);
   ConnectClick(FileOpen, &TZelkovarform::FileOpenClick);
   ConnectClick(FileSave, &TZelkovarform::FileSaveClick);
   ConnectClick(FileExportDiagram, &TZelkovarform::FileExportDiagramClick);
@@ -543,6 +551,7 @@ void TZelkovarform::ConnectCommands() {
   ConnectClick(TestSetInterval, &TZelkovarform::TestSetIntervalClick);
   ConnectClick(TestClearResult, &TZelkovarform::TestClearResultClick);
   ConnectClick(TestGrade, &TZelkovarform::TestGradeClick);
+  ConnectClick(TestIdentify, &TZelkovarform::TestIdentifyClick);
   ConnectClick(StyleSizeMinus, &TZelkovarform::StyleSizeMinusClick);
   ConnectClick(StyleSizePlus, &TZelkovarform::StyleSizePlusClick);
   ConnectClick(StyleSizeDefault, &TZelkovarform::StyleSizeDefaultClick);

@@ -40,6 +40,9 @@ class TExtStrGr;
 class TGridView;
 class TQtMemo;
 class TTest;
+namespace lab {
+class TIdentification;
+}
 struct TProgramState;
 enum class TProgramChange;
 
@@ -70,6 +73,10 @@ class TZelkovarform : public QMainWindow {
   // grid is recorded in one place (the grid's OnProgramChange); results a run stores are no
   // edit and fold into the current state.
   std::unique_ptr<TEditHistory> History;
+  // The chip descriptions the chip commands read (the shipped library unless a test says).
+  std::string ChipsDir;
+  // The chip identification of the last "Определить микросхему", running or done.
+  std::unique_ptr<lab::TIdentification> Identification;
 
   // Seams for the two modal dialogs the commands make for one use. By default they show
   // TDialogStudentNewCFA and TDialogSetInterval owned by the window; tests answer them instead.
@@ -81,15 +88,16 @@ class TZelkovarform : public QMainWindow {
   // --- the menu (its submenus are the titles of PMenu) ---
   QMenu *Mfile = nullptr, *MEdit = nullptr, *MRejim = nullptr, *MTest = nullptr,
         *MOptions = nullptr, *MStyle = nullptr, *MHelp = nullptr;
-  QAction *FileCreate = nullptr, *FileOpen = nullptr, *FileSave = nullptr,
-          *FileExportDiagram = nullptr, *ExitProgram = nullptr;
+  QAction *FileCreate = nullptr, *FileCreateFromChip = nullptr, *FileOpen = nullptr,
+          *FileSave = nullptr, *FileExportDiagram = nullptr, *ExitProgram = nullptr;
   QAction *EditUndo = nullptr, *EditRedo = nullptr;
   QAction *EditNamePins = nullptr, *EditInsInfa = nullptr, *EditDelInfa = nullptr,
           *EditInsDelConfa = nullptr, *EditSet1 = nullptr, *EditSet0 = nullptr,
           *EditSetNA = nullptr, *EditResistor = nullptr;
   QAction *RejimEdit = nullptr, *RejimTest = nullptr;
   QAction *TestRunOnce = nullptr, *TestRunAll = nullptr, *TestPause = nullptr, *TestStop = nullptr,
-          *TestSetInterval = nullptr, *TestClearResult = nullptr, *TestGrade = nullptr;
+          *TestSetInterval = nullptr, *TestClearResult = nullptr, *TestGrade = nullptr,
+          *TestIdentify = nullptr;
   QAction *OptionColors = nullptr;
   QAction *StyleShowFilePanel = nullptr, *StyleShowTestPanel = nullptr,
           *StyleShowRejimPanel = nullptr, *StyleShowEditPanel = nullptr, *StyleShowAll = nullptr,
@@ -134,6 +142,11 @@ class TZelkovarform : public QMainWindow {
   // File commands. New and Open first offer unsaved changes for saving, and stop a timed run
   // before the program is replaced.
   void FileCreateClick();
+  // New from a library chip picked from a list: after New's unsaved-changes question, the
+  // chip's generated test program replaces the current one, unsaved, named "<chip>.cfa" in
+  // the dialogs' start directory; the console says what it covers. Nothing changes when the
+  // user cancels.
+  void FileCreateFromChipClick();
   void FileOpenClick();
   void FileSaveClick();
   // Draws the program, with its results, as a timing diagram into an SVG or PNG file chosen in
@@ -177,6 +190,12 @@ class TZelkovarform : public QMainWindow {
   // mode): the chip is the one the description names, else one the user picks from the
   // library. The report goes to the console, which is shown; the program and its results stay.
   void TestGradeClick();
+  // Tells the chip in the tester's socket: after a yes/no question naming the supply pins it
+  // will drive, the generated program of every library chip of the current program's package
+  // (of every package without a program) runs on the tester, and the console lists the chips
+  // whose program passed, best first. The current program stays as it was. Clicked while it
+  // runs, it stops; test mode stops it too.
+  void TestIdentifyClick();
   // Puts the cursor on pin 1 of the name column (edit mode) and gives the grid the focus.
   void EditNamePinsClick();
 
@@ -256,6 +275,11 @@ class TZelkovarform : public QMainWindow {
   // After a successful Open: ProgramReplaced, and the description in the status bar.
   void ProgramOpened();
   void StopRunBeforeProgramChange();
+  // Device, made on first use as test mode makes it.
+  TDevice &TesterDevice();
+  // Ends a running identification with a console line; the identify command's caption back.
+  void StopIdentification();
+  void IdentificationEnded();
   // The grid's OnProgramChange: an edit is recorded in History, stored results amend it.
   void ProgramChanged(TProgramChange change);
   // Shows the state an Undo or Redo step of History gives, if any.
@@ -274,6 +298,8 @@ class TZelkovarform : public QMainWindow {
   TDialogs &dialogs_;
   // The grid is being rebuilt from a file: its changes are no edits.
   bool loadingProgram_ = false;
+  // Status panel 1 before identification showed its progress there.
+  std::string statusBeforeIdentification_;
 };
 
 }  // namespace vantorel

@@ -123,8 +123,8 @@ std::optional<TNewFileAnswer> TZelkovarform::ShowNewFileDialog() {
 void TZelkovarform::ProgramReplaced() {
   History->Reset(CaptureProgram(*StrGr));
   SetFileCaption(StrGr->CurrentFile.FullName());
-  for (QAction *item : {FileSave, FileExportDiagram, StyleSizeMinus, StyleSizePlus,
-                        StyleSizeDefault, TestGrade}) {
+  for (QAction *item :
+       {FileSave, FileExportDiagram, StyleSizeMinus, StyleSizePlus, StyleSizeDefault, TestGrade}) {
     item->setEnabled(true);
   }
   SetModeCommands(true);
@@ -185,14 +185,11 @@ void TZelkovarform::FileSaveClick() {
 // --- modes ---
 
 void TZelkovarform::RejimTestClick() {
-  if (!Device) {
-    Device = std::make_unique<TDevice>();
-    Device->SetLogger(ConsoleWriter());
-    Device->SetPackageTableDirs(SearchDirs(kPackageTableFile, DataPlaces()));
-  }
+  // Both would drive the tester.
+  StopIdentification();
   {
     const TBusyCursor busy;
-    if (Device->EnterTestMode(StrGr->PackageName) != TTestModeEntry::Ready) return;
+    if (TesterDevice().EnterTestMode(StrGr->PackageName) != TTestModeEntry::Ready) return;
   }
   if (!Test) {
     Test = std::make_unique<TTest>(std::make_unique<TQtTimer>());

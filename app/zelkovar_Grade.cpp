@@ -1,6 +1,7 @@
 // The window's grading of a student's program: the faults of its chip it would catch, worked
 // out on the chip model, so that it needs no tester and works while the program is edited.
 
+#include "app/LibraryChipList.h"
 #include "app/zelkovar_.h"
 #include "grid/ExtStrGrUnit.h"
 #include "lab/Coverage.h"
@@ -18,17 +19,11 @@ constexpr auto kRussian = lab::TLanguage::Russian;
 const sim::TChipModel *ChooseChip(const sim::TChipLibrary &library, const std::string &named,
                                   TDialogs &dialogs) {
   if (const sim::TChipModel *chip = sim::FindChip(library.chips, named)) return chip;
-  if (library.chips.empty()) return nullptr;
-  std::vector<std::string> items;
-  for (const sim::TChipModel &chip : library.chips)
-    items.push_back(sim::ChipNameWithAliases(chip) + " — " + chip.Title());
   const std::string prompt =
       (named.empty() ? std::string("Описание программы не называет микросхему.")
                      : "Микросхемы " + named + " нет в библиотеке.") +
       " Выберите микросхему, для которой написана программа:";
-  const std::optional<int> choice = dialogs.ChooseFromList("Оценить программу", prompt, items);
-  if (!choice || *choice < 0 || *choice >= static_cast<int>(library.chips.size())) return nullptr;
-  return &library.chips[*choice];
+  return ChooseLibraryChip(library, dialogs, "Оценить программу", prompt);
 }
 
 std::vector<std::string> ReportLines(const lab::TCoverage &coverage, const TExtStrGr &grid,
@@ -56,7 +51,7 @@ std::vector<std::string> ReportLines(const lab::TCoverage &coverage, const TExtS
 void TZelkovarform::TestGradeClick() {
   if (!StrGr || !StrGr->Initialized) return;
   if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
-  const sim::TChipLibrary library = sim::LoadChipLibrary(sim::FindDataPath("chips/"));
+  const sim::TChipLibrary library = sim::LoadChipLibrary(ChipsDir);
   const sim::TChipModel *chip =
       ChooseChip(library, lab::DescribedChipName(StrGr->Description), dialogs_);
   if (chip == nullptr) {

@@ -14,6 +14,7 @@
 #include "common/OrbelUnitConsol.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "grid/ExtStrGrUnit.h"
+#include "lab/Identification.h"
 #include "platform/Memo.h"
 
 namespace vantorel::cli {
@@ -66,11 +67,7 @@ class TStreamConsole {
 std::unique_ptr<TDevice> MakeDevice(TStreamConsole &console,
                                     std::vector<std::string> packageTableDirs);
 
-// What a run of a program on the tester brought back besides the results in its cells.
-struct TProgramRun {
-  std::map<int, bool> answered;  // step number: whether the tester answered it
-  std::vector<bool> routed;      // element i: pin i+1 has a tester bit
-};
+using lab::TProgramRun;
 
 // Runs every step of grid (a program for the package device is in test mode for) as the
 // window's timed run does, the same runner timed by a plain timer loop; runner messages go to

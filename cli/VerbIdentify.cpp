@@ -4,9 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <map>
 #include <sstream>
 #include <thread>
 
@@ -38,24 +36,6 @@ struct TIdentifyOptions {
   bool yes = false;
 };
 
-// One chip's program on the chip in the socket: one case of a report.
-struct TIdentifyCase {
-  std::string name;  // the chip with its equivalents
-  bool passed = false;
-  std::string message;  // "12 of 12 steps passed"
-  int steps = 0;
-  int stepsPassed = 0;
-};
-
-// Chips that share a package and supply pins are tried together: one warning names the pins
-// every program of the group drives.
-struct TSupplyGroup {
-  std::string package;
-  int vcc = 0;
-  int gnd = 0;
-  std::vector<const sim::TChipModel *> chips;
-};
-
 std::optional<TIdentifyOptions> ParseOptions(const std::vector<std::string> &args,
                                              std::string &error) {
   TIdentifyOptions options;
@@ -76,26 +56,6 @@ std::optional<TIdentifyOptions> ParseOptions(const std::vector<std::string> &arg
     }
   }
   return options;
-}
-
-std::vector<TSupplyGroup> SupplyGroups(const std::vector<sim::TChipModel> &chips,
-                                       const std::string &package) {
-  std::map<std::tuple<std::string, int, int>, size_t> index;
-  std::vector<TSupplyGroup> groups;
-  for (const sim::TChipModel &chip : chips) {
-    const std::string chipPackage = lab::GeneratedPackageName(chip);
-    if (!package.empty() && chipPackage != package) continue;
-    int vcc = 0;
-    int gnd = 0;
-    for (int pin = 1; pin <= chip.PinCount(); ++pin) {
-      if (chip.Pin(pin).kind == sim::TPinKind::Vcc) vcc = pin;
-      if (chip.Pin(pin).kind == sim::TPinKind::Gnd) gnd = pin;
-    }
-    const auto [it, added] = index.try_emplace({chipPackage, vcc, gnd}, groups.size());
-    if (added) groups.push_back({chipPackage, vcc, gnd, {}});
-    groups[it->second].chips.push_back(&chip);
-  }
-  return groups;
 }
 
 // Waits kPause, or at a terminal until Enter if that comes first.
@@ -126,7 +86,7 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
   }
   const sim::TChipLibrary library = sim::LoadChipLibrary(options->chipsDir);
   for (const std::string &problem : library.problems) err << problem << '\n';
-  const std::vector<TSupplyGroup> groups = SupplyGroups(library.chips, options->package);
+  const std::vector<lab::TSupplyGroup> groups = lab::SupplyGroups(library.chips, options->package);
   if (groups.empty()) {
     err << "vantorel-cli identify: no library chip in "
         << (options->package.empty() ? options->chipsDir : options->package) << '\n';
@@ -135,7 +95,7 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
 
   out << "The chip in the socket will be driven as each of these chips would be; a chip that is "
          "none of them is driven at its risk:\n";
-  for (const TSupplyGroup &group : groups)
+  for (const lab::TSupplyGroup &group : groups)
     out << "  " << group.package << ": VCC on pin " << group.vcc << ", GND on pin " << group.gnd
         << ", inputs driven as " << group.chips.size() << " chip programs drive them\n";
   if (!options->yes) Pause(out);
@@ -145,8 +105,8 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
   std::ostringstream log;
   TStreamConsole console(log);
   const auto device = MakeDevice(console, tester->PackageTableDirs);
-  std::vector<TIdentifyCase> cases;
-  for (const TSupplyGroup &group : groups) {
+  std::vector<lab::TIdentifyCase> cases;
+  for (const lab::TSupplyGroup &group : groups) {
     if (device->EnterTestMode(group.package) != TTestModeEntry::Ready) {
       err << log.str() << "vantorel-cli identify: the tester cannot test " << group.package << '\n';
       return kExitUsage;
@@ -158,34 +118,22 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
         continue;
       }
       const TProgramRun run = RunOnTester(*device, grid, console.Writer(), tester->IntervalMs);
-      TIdentifyCase result;
-      result.name = sim::ChipNameWithAliases(*chip);
-      for (int col = kFirstStepColumn; col < grid.ColCount(); ++col) {
-        const TStrGrLine &step = *grid.GetLine(col);
-        if (step.Kind != KindStep) continue;
-        ++result.steps;
-        if (StepFailure(grid, step, run).empty()) ++result.stepsPassed;
-      }
-      result.passed = result.steps > 0 && result.stepsPassed == result.steps;
-      result.message = std::to_string(result.stepsPassed) + " of " + std::to_string(result.steps) +
-                       " steps passed";
-      cases.push_back(std::move(result));
+      cases.push_back(lab::ScoreRun(sim::ChipNameWithAliases(*chip), grid, run));
     }
   }
 
-  // Best first: every step passed, then the larger share of steps; ties keep library order.
-  std::stable_sort(cases.begin(), cases.end(), [](const auto &a, const auto &b) {
-    if (a.passed != b.passed) return a.passed;
-    return static_cast<long long>(a.stepsPassed) * b.steps >
-           static_cast<long long>(b.stepsPassed) * a.steps;
-  });
+  lab::RankCases(cases);
   const bool found = !cases.empty() && cases.front().passed;
   out << (found ? "The chip passes the programs of:\n" : "The chip passes no chip's program.\n");
-  for (const TIdentifyCase &c : cases)
-    out << (c.passed ? "  PASSED " : "  failed ") << c.name << ": " << c.message << '\n';
+  const auto stepsText = [](const lab::TIdentifyCase &c) {
+    return std::to_string(c.stepsPassed) + " of " + std::to_string(c.steps) + " steps passed";
+  };
+  for (const lab::TIdentifyCase &c : cases)
+    out << (c.passed ? "  PASSED " : "  failed ") << c.name << ": " << stepsText(c) << '\n';
   if (!tester->Report.empty()) {
     lab::TReportSuite suite{"identify", {}};
-    for (const TIdentifyCase &c : cases) suite.cases.push_back({c.name, c.passed, c.message});
+    for (const lab::TIdentifyCase &c : cases)
+      suite.cases.push_back({c.name, c.passed, stepsText(c)});
     if (!lab::WriteReport(tester->Report, {suite}, error)) {
       err << "vantorel-cli identify: cannot write the report: " << error << '\n';
       return kExitUsage;

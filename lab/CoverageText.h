@@ -7,10 +7,9 @@
 #include <string>
 
 #include "lab/Coverage.h"
+#include "lab/Language.h"
 
 namespace vantorel::lab {
-
-enum class TLanguage : uint8_t { English, Russian };
 
 // "pin 1 (A1) stuck at 0", "pins 3 (Y1) and 4 (A2) shorted".
 std::string FaultText(const TFault &fault, const sim::TChipModel &chip, TLanguage language);

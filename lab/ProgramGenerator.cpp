@@ -560,32 +560,53 @@ std::optional<TGeneratedProgram> GenerateProgram(const sim::TChipModel &chip, TE
   return GenerateProgram(chip, *package, grid, error);
 }
 
-std::vector<std::string> CoverageLines(const TGeneratedProgram &program) {
-  std::vector<std::string> lines{program.chip + " in " + program.package + ": " +
-                                 std::to_string(program.steps) + " steps, " +
-                                 std::to_string(program.blocks.size()) + " blocks side by side"};
+std::vector<std::string> CoverageLines(const TGeneratedProgram &program, TLanguage language) {
+  const bool russian = language == TLanguage::Russian;
+  const auto say = [russian](const char *english, const char *inRussian) {
+    return std::string(russian ? inRussian : english);
+  };
+  const auto count = [](auto n) { return std::to_string(n); };
+  std::vector<std::string> lines{
+      russian
+          ? program.chip + " в корпусе " + program.package + ": шагов: " + count(program.steps) +
+                ", блоков, проверяемых одновременно: " + count(program.blocks.size())
+          : program.chip + " in " + program.package + ": " + count(program.steps) + " steps, " +
+                count(program.blocks.size()) + " blocks side by side"};
   for (size_t b = 0; b < program.blocks.size(); ++b) {
     const TGeneratedBlock &block = program.blocks[b];
-    std::string line = "block " + std::to_string(b + 1) + ": " + Joined(block.inputs, " ") +
+    std::string line = say("block ", "блок ") + count(b + 1) + ": " + Joined(block.inputs, " ") +
                        " -> " + Joined(block.outputs, " ") + ": ";
     if (block.memoryBits == 0) {
-      line += std::to_string(block.combinations) + " of " + std::to_string(block.allCombinations) +
-              " input combinations";
+      line += russian ? "комбинаций входов: " + count(block.combinations) + " из " +
+                            count(block.allCombinations)
+                      : count(block.combinations) + " of " + count(block.allCombinations) +
+                            " input combinations";
       if (block.combinations < block.allCombinations)
-        line += " (each input changes an output from 0 and from 1)";
+        line += say(" (each input changes an output from 0 and from 1)",
+                    " (каждый вход меняет выход и с 0, и с 1)");
     } else {
-      line += std::to_string(block.memoryBits) + " memory bits, " +
-              std::to_string(block.statesReached) + " states reached" +
-              (block.statesCut ? " (search cut)" : "") + ", " + std::to_string(block.clockEdges) +
-              " clock edges";
+      line += russian ? "битов памяти: " + count(block.memoryBits) +
+                            ", достигнуто состояний: " + count(block.statesReached) +
+                            (block.statesCut ? " (поиск прерван)" : "") +
+                            ", фронтов тактовых входов: " + count(block.clockEdges)
+                      : count(block.memoryBits) + " memory bits, " + count(block.statesReached) +
+                            " states reached" + (block.statesCut ? " (search cut)" : "") + ", " +
+                            count(block.clockEdges) + " clock edges";
       if (!block.asynchronousInputs.empty())
-        line += ", asynchronous inputs " + Joined(block.asynchronousInputs, " ") + " (" +
-                std::to_string(block.asynchronousShown) + " of " +
-                std::to_string(block.asynchronousRules) +
-                " set/clear rules shown changing a state)";
-      line += block.startsFromReset ? ", starts with a set/clear" : ", starts from power-up";
+        line += russian
+                    ? ", асинхронные входы " + Joined(block.asynchronousInputs, " ") +
+                          " (правил установки/сброса, показанных меняющими состояние: " +
+                          count(block.asynchronousShown) + " из " + count(block.asynchronousRules) +
+                          ")"
+                    : ", asynchronous inputs " + Joined(block.asynchronousInputs, " ") + " (" +
+                          count(block.asynchronousShown) + " of " + count(block.asynchronousRules) +
+                          " set/clear rules shown changing a state)";
+      line += block.startsFromReset
+                  ? say(", starts with a set/clear", ", начинается с установки/сброса")
+                  : say(", starts from power-up", ", начинается с состояния при включении");
     }
-    lines.push_back(line + "; " + std::to_string(block.steps) + " steps");
+    lines.push_back(
+        line + (russian ? "; шагов: " + count(block.steps) : "; " + count(block.steps) + " steps"));
   }
   return lines;
 }

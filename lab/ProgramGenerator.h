@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "grid/ExtStrGrUnit.h"
+#include "lab/Language.h"
 #include "sim/ChipModel.h"
 #include "sim/PackageTable.h"
 
@@ -70,6 +71,7 @@ std::optional<TGeneratedProgram> GenerateProgram(const sim::TChipModel &chip, TE
                                                  std::string &error);
 
 // What the program covers, one line per block and a first line for the whole, for people.
-std::vector<std::string> CoverageLines(const TGeneratedProgram &program);
+std::vector<std::string> CoverageLines(const TGeneratedProgram &program,
+                                       TLanguage language = TLanguage::English);
 
 }  // namespace vantorel::lab

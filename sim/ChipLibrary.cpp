@@ -167,4 +167,8 @@ std::string ChipNameWithAliases(const TChipModel &chip) {
   return text;
 }
 
+std::string ChipListLine(const TChipModel &chip) {
+  return ChipNameWithAliases(chip) + " — " + chip.Title();
+}
+
 }  // namespace vantorel::sim

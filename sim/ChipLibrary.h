@@ -40,4 +40,7 @@ std::optional<TChipModel> LoadLibraryChip(const std::string &dir, const std::str
 // "7400 (К155ЛА3, К555ЛА3)": the name and its equivalents, for lists.
 std::string ChipNameWithAliases(const TChipModel &chip);
 
+// "7400 (К155ЛА3, К555ЛА3) — Quad 2-input NAND gate": a line of a list to pick a chip from.
+std::string ChipListLine(const TChipModel &chip);
+
 }  // namespace vantorel::sim

@@ -1,0 +1,18 @@
+#pragma once
+
+// The chip list dialog of the window's chip commands: one line per library chip, its name,
+// equivalents and title.
+
+#include <string>
+
+#include "platform/Dialogs.h"
+#include "sim/ChipLibrary.h"
+
+namespace vantorel {
+
+// The chip the user picks from library in the list dialog; nullptr when the library is empty or
+// the dialog was cancelled.
+const sim::TChipModel *ChooseLibraryChip(const sim::TChipLibrary &library, TDialogs &dialogs,
+                                         const std::string &title, const std::string &prompt);
+
+}  // namespace vantorel

@@ -1,0 +1,161 @@
+// The window's commands built on the chip library: a new program generated from a chip, and
+// telling which library chip is in the tester's socket.
+
+#include <filesystem>
+
+#include "app/LibraryChipList.h"
+#include "app/zelkovar_.h"
+#include "device/DeviceZelkovarUnit.h"
+#include "device/DeviceZelkovarUnitRunner.h"
+#include "grid/ExtStrGrUnit.h"
+#include "lab/Coverage.h"
+#include "lab/Identification.h"
+#include "lab/ProgramGenerator.h"
+#include "platform/qt/QtTimer.h"
+#include "sim/ChipLibrary.h"
+
+namespace vantorel {
+namespace {
+
+constexpr const char *kIdentifyCaption = "Определить микросхему";
+constexpr const char *kStopIdentifyCaption = "Остановить определение микросхемы";
+
+// "7400.cfa" in dir; a character that would leave dir is replaced.
+std::string ProposedFileName(const std::string &dir, const std::string &chipName) {
+  std::string name = chipName;
+  for (char &c : name)
+    if (c == '/' || c == '\\') c = '_';
+  if (name.empty() || name == "." || name == "..") name = "_";
+  return (std::filesystem::path(dir) / (name + ".cfa")).string();
+}
+
+// The question before a chip of unknown kind is powered: which pins get the supply.
+std::string IdentifyQuestion(const std::vector<lab::TSupplyGroup> &groups) {
+  std::string text =
+      "Микросхема в панели тестера будет проверяться программами микросхем библиотеки:\n";
+  for (const lab::TSupplyGroup &group : groups)
+    text += "  " + group.package + ": питание (VCC) на вывод " + std::to_string(group.vcc) +
+            ", общий (GND) на вывод " + std::to_string(group.gnd) +
+            ", программ: " + std::to_string(group.chips.size()) + "\n";
+  return text +
+         "Микросхема, которой нет среди них, может быть повреждена: вы проверяете её на свой "
+         "риск.\nПродолжить?";
+}
+
+std::string CaseLine(const lab::TIdentifyCase &c) {
+  return std::string(c.passed ? "  пройдена: " : "  не пройдена: ") + c.name + " — шагов " +
+         std::to_string(c.stepsPassed) + " из " + std::to_string(c.steps);
+}
+
+}  // namespace
+
+void TZelkovarform::FileCreateFromChipClick() {
+  const sim::TChipLibrary library = sim::LoadChipLibrary(ChipsDir);
+  if (library.chips.empty()) {
+    if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+    Consol->WriteLine("В библиотеке микросхем " + ChipsDir + " нет ни одной микросхемы.");
+    return;
+  }
+  const sim::TChipModel *chip =
+      ChooseLibraryChip(library, dialogs_, "Создать по микросхеме",
+                        "Выберите микросхему, тестовую программу для которой создать:");
+  if (chip == nullptr) return;
+  // Made aside first: a chip the package table has no package for leaves the program as it is.
+  TExtStrGr generated;
+  std::string error;
+  const std::optional<lab::TGeneratedProgram> program =
+      lab::GenerateProgram(*chip, generated, error);
+  if (!program) {
+    Consol->WriteLine("Не могу создать программу для микросхемы " + chip->Name() + ": " + error);
+    return;
+  }
+  if (!OfferToSaveChanges()) return;
+  StopRunBeforeProgramChange();
+  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+  const std::string file = ProposedFileName(FileDialogDir(), chip->Name());
+  Consol->WriteLine("Создается новый файл по микросхеме " + sim::ChipListLine(*chip) + ":");
+  Consol->WriteLine("имя корпуса: " + generated.PackageName + ", кол-во выводов: " +
+                    std::to_string(generated.PinCount()) + ", имя файла: " + file + ";");
+  for (const std::string &line : lab::CoverageLines(*program, lab::TLanguage::Russian))
+    Consol->WriteLine(line + ".");
+  loadingProgram_ = true;
+  lab::CopyProgram(generated, *StrGr);
+  loadingProgram_ = false;
+  StrGr->SetModified(false);
+  StrGr->CurrentFile.SetFullName(file);
+  SetStatusText(1, StrGr->Description);
+  ProgramReplaced();
+  StrGr->SetFocus();
+}
+
+TDevice &TZelkovarform::TesterDevice() {
+  if (!Device) {
+    Device = std::make_unique<TDevice>();
+    Device->SetLogger(ConsoleWriter());
+    Device->SetPackageTableDirs(SearchDirs(kPackageTableFile, DataPlaces()));
+  }
+  return *Device;
+}
+
+void TZelkovarform::TestIdentifyClick() {
+  if (Identification && Identification->Running()) {
+    StopIdentification();
+    return;
+  }
+  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+  // A student with a program open tests a chip of its package; without one, any chip.
+  const std::string package = StrGr->Initialized ? StrGr->PackageName : std::string();
+  auto identification = std::make_unique<lab::TIdentification>(
+      TesterDevice(), sim::LoadChipLibrary(ChipsDir), package, std::make_unique<TQtTimer>(),
+      std::make_unique<TQtTimer>(), Test ? Test->Interval() : TTest::kDefaultIntervalMs);
+  if (identification->Groups().empty()) {
+    Consol->WriteLine(package.empty() ? "В библиотеке микросхем нет ни одной микросхемы."
+                                      : "В библиотеке нет микросхем в корпусе " + package + ".");
+    return;
+  }
+  if (dialogs_.MessageDlg(IdentifyQuestion(identification->Groups()), TMsgDlgType::Warning,
+                          {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, TMsgDlgBtn::No) != TModalResult::Yes) {
+    Consol->WriteLine("Определение микросхемы отменено.");
+    return;
+  }
+  // The tester is about to run other programs: a run of the current one ends first.
+  if (StrGr->Initialized && !StrGr->EditMode) RejimEditClick();
+  Consol->WriteLine("Определение микросхемы в панели тестера...");
+  // OnRunnerMessage stays empty: the runner's lines of every program would bury the answer.
+  identification->OnProgress = [this](int number, int count) {
+    SetStatusText(1, "Определение микросхемы: программа " + std::to_string(number) + " из " +
+                         std::to_string(count));
+  };
+  identification->OnProgramProblem = [this](const std::string &chip, const std::string &error) {
+    Consol->WriteLine("Не могу создать программу для микросхемы " + chip + ": " + error);
+  };
+  identification->OnTesterNotReady = [this](const std::string &) {
+    Consol->WriteLine("Определение микросхемы не выполнено.");
+    IdentificationEnded();
+  };
+  identification->OnDone = [this](const std::vector<lab::TIdentifyCase> &ranked) {
+    const bool found = !ranked.empty() && ranked.front().passed;
+    Consol->WriteLine(found ? "Микросхема в панели проходит программы микросхем:"
+                            : "Микросхема в панели не проходит программу ни одной микросхемы.");
+    for (const lab::TIdentifyCase &c : ranked) Consol->WriteLine(CaseLine(c));
+    IdentificationEnded();
+  };
+  Identification = std::move(identification);
+  statusBeforeIdentification_ = StatusText(1);
+  TestIdentify->setText(QString::fromUtf8(kStopIdentifyCaption));
+  Identification->Start();
+}
+
+void TZelkovarform::StopIdentification() {
+  if (!Identification || !Identification->Running()) return;
+  Identification->Stop();
+  Consol->WriteLine("Определение микросхемы остановлено.");
+  IdentificationEnded();
+}
+
+void TZelkovarform::IdentificationEnded() {
+  TestIdentify->setText(QString::fromUtf8(kIdentifyCaption));
+  SetStatusText(1, statusBeforeIdentification_);
+}
+
+}  // namespace vantorel

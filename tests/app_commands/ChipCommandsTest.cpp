@@ -1,0 +1,210 @@
+// The window's chip commands as a student uses them from the menu: a new program made from a
+// library chip, and the chip in the tester's socket identified.
+
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "files/CFAFileUnit.h"
+#include "lab/Coverage.h"
+#include "lab/Identification.h"
+#include "lab/ProgramGenerator.h"
+#include "sim/ChipLibrary.h"
+#include "sim/Simulator.h"
+#include "tests/app_commands/WindowFixture.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
+
+namespace vantorel::test {
+namespace {
+
+class ChipCommandsTest : public WindowFixture {
+ protected:
+  // Opens menu on the menu bar and clicks item, as the user does.
+  void ClickMenuItem(QMenu *menu, QAction *item) {
+    QMenuBar *bar = window.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      bar->actionGeometry(menu->menuAction()).center());
+    for (int i = 0; i < 200 && !menu->isVisible(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(menu->isVisible());
+    const QRect geometry = menu->actionGeometry(item);
+    ASSERT_EQ(menu->actionAt(geometry.center()), item);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, geometry.center());
+  }
+
+  // The program in the window as its file's bytes (cells, names, package, description).
+  std::string SavedBytes(const TExtStrGr &grid, const std::string &name) {
+    const std::string path = MakeTempDir("chips") + name;
+    TScriptedDialogs quiet;
+    TCFAFile file(quiet);
+    file.Grid = const_cast<TExtStrGr *>(&grid);
+    EXPECT_TRUE(file.SaveToFile(path));
+    return ReadFileBytes(path);
+  }
+
+  static std::string ReadFileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  int ChipIndex(const sim::TChipLibrary &library, const std::string &name) {
+    return static_cast<int>(sim::FindChip(library.chips, name) - library.chips.data());
+  }
+};
+
+TEST_F(ChipCommandsTest, CreatesTheGeneratedProgramOfTheChosenChipUnsavedWithAFreshHistory) {
+  const sim::TChipLibrary library = sim::LoadChipLibrary(window.ChipsDir);
+  ASSERT_NE(sim::FindChip(library.chips, "7474"), nullptr);
+  dialogs.ReplyChoice(ChipIndex(library, "7474"));
+  ClickMenuItem(window.Mfile, window.FileCreateFromChip);
+
+  ASSERT_EQ(dialogs.Calls().size(), 1u);  // no unsaved-changes question without a program
+  const auto &list = dialogs.Calls().front();
+  EXPECT_EQ(list.kind, TScriptedDialogs::Kind::ChooseFromList);
+  ASSERT_EQ(list.items.size(), library.chips.size());
+  EXPECT_EQ(list.items[ChipIndex(library, "7474")],
+            sim::ChipNameWithAliases(*sim::FindChip(library.chips, "7474")) + " — " +
+                sim::FindChip(library.chips, "7474")->Title());
+
+  TExtStrGr expected;
+  std::string error;
+  const auto program = lab::GenerateProgram(*sim::FindChip(library.chips, "7474"), expected, error);
+  ASSERT_TRUE(program) << error;
+  ASSERT_TRUE(window.StrGr->Initialized);
+  EXPECT_EQ(SavedBytes(*window.StrGr, "shown.cfa"), SavedBytes(expected, "generated.cfa"));
+  EXPECT_TRUE(window.StrGr->EditMode);
+  EXPECT_FALSE(window.StrGr->Modified);
+  EXPECT_FALSE(window.EditUndo->isEnabled());
+  EXPECT_TRUE(window.FileSave->isEnabled());
+  EXPECT_EQ(std::filesystem::path(window.StrGr->CurrentFile.FullName()).filename(), "7474.cfa");
+  EXPECT_NE(Caption().find("7474.cfa"), std::string::npos) << Caption();
+  EXPECT_TRUE(ConsoleHasLineEndingWith(
+      "7474 в корпусе DIP14: шагов: " + std::to_string(program->steps) +
+      ", блоков, проверяемых одновременно: " + std::to_string(program->blocks.size()) + "."));
+}
+
+TEST_F(ChipCommandsTest, AsksAboutUnsavedChangesAndCancelLeavesEverythingAsItWas) {
+  const sim::TChipLibrary library = sim::LoadChipLibrary(window.ChipsDir);
+  NewProgram();
+  window.EditSet1->trigger();  // an unsaved edit
+  ASSERT_TRUE(window.StrGr->Modified);
+  const std::string before = SavedBytes(*window.StrGr, "before.cfa");
+  const std::string caption = Caption();
+
+  // Cancelled at the list, then at the question: nothing changes either way.
+  dialogs.ReplyChoice(std::nullopt);
+  ClickMenuItem(window.Mfile, window.FileCreateFromChip);
+  dialogs.ReplyChoice(ChipIndex(library, "7400"));
+  dialogs.ReplyButton(TModalResult::Cancel);
+  ClickMenuItem(window.Mfile, window.FileCreateFromChip);
+  ASSERT_EQ(DialogKinds(),
+            (std::vector<TScriptedDialogs::Kind>{TScriptedDialogs::Kind::ChooseFromList,
+                                                 TScriptedDialogs::Kind::ChooseFromList,
+                                                 TScriptedDialogs::Kind::MessageDlg}));
+  EXPECT_EQ(dialogs.Calls().back().text, "Текущий файл не сохранен, сохранить?");
+  EXPECT_EQ(SavedBytes(*window.StrGr, "after.cfa"), before);
+  EXPECT_TRUE(window.StrGr->Modified);
+  EXPECT_EQ(Caption(), caption);
+  EXPECT_TRUE(window.EditUndo->isEnabled());
+
+  // No: the chip's program replaces the changed one.
+  dialogs.ReplyChoice(ChipIndex(library, "7400"));
+  dialogs.ReplyButton(TModalResult::No);
+  ClickMenuItem(window.Mfile, window.FileCreateFromChip);
+  EXPECT_EQ(lab::DescribedChipName(window.StrGr->Description), "7400");
+  EXPECT_FALSE(window.StrGr->Modified);
+  EXPECT_FALSE(window.EditUndo->isEnabled());
+  EXPECT_TRUE(dialogs.Unexpected().empty());
+}
+
+// Identification against a virtual tester holding a 7474, from a small library so that the
+// programs of every chip run in seconds.
+class IdentifyTest : public ChipCommandsTest {
+ protected:
+  std::string portDir = UseFreshPortDirectory();
+
+  void SetUp() override {
+    ChipCommandsTest::SetUp();
+    window.HomeDir = std::string(VANTOREL_SOURCE_DIR) + "/data/";
+    window.ChipsDir = MakeTempDir("library");
+    for (const char *name : {"7400", "7474", "7473", "74161"})
+      std::filesystem::copy_file(sim::FindDataPath("chips/") + name + ".chip",
+                                 window.ChipsDir + name + ".chip");
+  }
+
+  void WaitForIdentification() {
+    QElapsedTimer clock;
+    clock.start();
+    while (window.Identification && window.Identification->Running() && clock.elapsed() < 120000)
+      QTest::qWait(20);
+    ASSERT_FALSE(window.Identification->Running()) << "identification did not end";
+  }
+
+  std::vector<std::string> LinesAfter(const std::string &line) const {
+    const std::vector<std::string> lines = ConsoleLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].ends_with(line)) return {lines.begin() + i + 1, lines.end()};
+    return {};
+  }
+};
+
+TEST_F(IdentifyTest, ListsTheChipInTheSocketFirstAndLeavesTheProgramAlone) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable(), {"--chip", "7474"});
+  NewProgram();
+  window.EditSet1->trigger();
+  const std::string before = SavedBytes(*window.StrGr, "before.cfa");
+
+  dialogs.ReplyButton(TModalResult::Yes);
+  ClickMenuItem(window.MTest, window.TestIdentify);
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  const auto &question = dialogs.Calls().front();
+  EXPECT_EQ(question.kind, TScriptedDialogs::Kind::MessageDlg);
+  // The program's package only (the 16-pin 74161 is not tried), by supply pins: 7473 has them
+  // on 4 and 11.
+  EXPECT_NE(question.text.find("DIP14: питание (VCC) на вывод 14, общий (GND) на вывод 7, "
+                               "программ: 2\n  DIP14: питание (VCC) на вывод 4, общий (GND) на "
+                               "вывод 11, программ: 1\n"),
+            std::string::npos)
+      << question.text;
+  EXPECT_EQ(question.text.find("DIP16"), std::string::npos);
+  EXPECT_NE(question.text.find("на свой риск"), std::string::npos);
+  EXPECT_EQ(window.TestIdentify->text().toStdString(), "Остановить определение микросхемы");
+  WaitForIdentification();
+
+  const std::vector<std::string> list =
+      LinesAfter("Микросхема в панели проходит программы микросхем:");
+  ASSERT_EQ(list.size(), 3u) << testing::PrintToString(ConsoleLines());
+  EXPECT_NE(list[0].find("  пройдена: 7474"), std::string::npos) << list[0];
+  EXPECT_NE(list[1].find("  не пройдена: "), std::string::npos) << list[1];
+  EXPECT_NE(list[2].find("  не пройдена: "), std::string::npos) << list[2];
+  EXPECT_EQ(window.TestIdentify->text().toStdString(), "Определить микросхему");
+  EXPECT_EQ(SavedBytes(*window.StrGr, "after.cfa"), before);
+  EXPECT_TRUE(window.StrGr->Modified);
+  EXPECT_TRUE(window.StrGr->EditMode);
+}
+
+TEST_F(IdentifyTest, CancelAtTheQuestionRunsNothing) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable(), {"--chip", "7474"});
+  dialogs.ReplyButton(TModalResult::No);
+  ClickMenuItem(window.MTest, window.TestIdentify);
+  // Without a program every package is tried.
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_NE(dialogs.Calls().front().text.find("DIP16: питание (VCC) на вывод 16"),
+            std::string::npos);
+  EXPECT_TRUE(ConsoleHasLineEndingWith("Определение микросхемы отменено."));
+  EXPECT_TRUE(tester.Received().empty());
+  EXPECT_EQ(window.Identification, nullptr);
+}
+
+TEST_F(IdentifyTest, SaysSoWithoutATester) {
+  dialogs.ReplyButton(TModalResult::Yes);
+  ClickMenuItem(window.MTest, window.TestIdentify);
+  EXPECT_TRUE(ConsoleHasLineEndingWith("Определение микросхемы не выполнено."));
+  EXPECT_FALSE(window.Identification->Running());
+  EXPECT_EQ(window.TestIdentify->text().toStdString(), "Определить микросхему");
+}
+
+}  // namespace
+}  // namespace vantorel::test
