@@ -21,7 +21,7 @@ const sim::TChipModel *ChooseChip(const sim::TChipLibrary &library, const std::s
   if (const sim::TChipModel *chip = sim::FindChip(library.chips, named)) return chip;
   const std::string prompt =
       (named.empty() ? std::string("Описание программы не называет микросхему.")
-                     : "Микросхемы " + named + " нет в библиотеке.") +
+                     : "Микросхемы «" + named + "» нет в библиотеке.") +
       " Выберите микросхему, для которой написана программа:";
   return ChooseLibraryChip(library, dialogs, "Оценить программу", prompt);
 }

@@ -102,7 +102,7 @@ TEST_F(GradeTest, AsksForTheChipWhenTheDescriptionNamesNoneOfTheLibrary) {
   ASSERT_EQ(dialogs.Calls().size(), 1u);
   const auto &asked = dialogs.Calls().front();
   EXPECT_EQ(asked.kind, TScriptedDialogs::Kind::ChooseFromList);
-  EXPECT_NE(asked.text.find("Микросхемы ЛА-что-то нет в библиотеке."), std::string::npos);
+  EXPECT_NE(asked.text.find("Микросхемы «ЛА-что-то» нет в библиотеке."), std::string::npos);
   ASSERT_EQ(asked.items.size(), library.chips.size());
   EXPECT_EQ(asked.items[nand].rfind("7400", 0), 0u);
   EXPECT_NE(asked.items[nand].find(" — Quad 2-input NAND gate"), std::string::npos);
