@@ -94,7 +94,8 @@ const TVerbRegistration registration({
     "generate CHIP OUT.cfa [--chips DIR] [--force]",
     "writes a test program for a library chip (named by itself or an equivalent): every input "
     "combination of each gate or block, every memory state with its clock edges and "
-    "asynchronous set/clear, the expected levels those of the good chip; prints what it "
+    "asynchronous set/clear, then steps found on the model where a pin stuck at 0 or 1 does "
+    "not yet show on an output; the expected levels those of the good chip; prints what it "
     "covers; an existing OUT.cfa is replaced only with --force",
     RunGenerate,
 });

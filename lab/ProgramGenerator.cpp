@@ -75,6 +75,7 @@ std::vector<TBlock> FindBlocks(const sim::TChipModel &chip) {
     if (pin.kind != sim::TPinKind::Output && pin.kind != sim::TPinKind::OpenCollector) continue;
     std::vector<int> signals;
     AddSignals(pin.output, signals);
+    AddSignals(pin.enable, signals);
     sets.Join(outputBase + p - 1, signals);
   }
   for (const auto &rule : chip.Rules()) {
@@ -217,18 +218,40 @@ std::vector<TVector> CombinationalSequence(const sim::TChipModel &model, const T
   return chosen;
 }
 
+// What a search may do in one move: apply a vector, or make a clock edge (the clock at its old
+// level, then at its new one, the other inputs as in the second vector).
+std::vector<std::vector<TVector>> BlockMoves(const TBlock &block) {
+  std::vector<std::vector<TVector>> moves;
+  for (TVector v : CandidateVectors(block, kMaxWalkedInputs)) {
+    moves.push_back({v});
+    for (const auto &[input, toLevel] : block.clocks)
+      if (InputLevel(block, v, static_cast<size_t>(input)) == toLevel)
+        moves.push_back({WithInput(block, v, static_cast<size_t>(input), !toLevel), v});
+  }
+  return moves;
+}
+
+uint64_t StateKey(const sim::TChip &chip, const TBlock &block) {
+  uint64_t key = 0;
+  for (int signal : block.stateSignals) key = key << 1 | (chip.Signal(signal) ? 1U : 0U);
+  return key;
+}
+
+// A 3-state output lets go as an open collector does: both are read with a pull-up, so that
+// letting go (1) differs from driving low.
+bool LetsGo(const sim::TChipPin &pin) {
+  return pin.kind == sim::TPinKind::OpenCollector ||
+         (pin.kind == sim::TPinKind::Output && !pin.enable.steps.empty());
+}
+
 // A block with memory, walked on the model from the chip's power-up.
 class TStateWalker {
  public:
   TStateWalker(const sim::TChipModel &model, const TBlock &block)
-      : model_(model), block_(block), levels_(static_cast<size_t>(model.PinCount()), 0) {
-    for (TVector v : CandidateVectors(block, kMaxWalkedInputs)) {
-      moves_.push_back({v});
-      for (const auto &[input, toLevel] : block.clocks)
-        if (InputLevel(block, v, static_cast<size_t>(input)) == toLevel)
-          moves_.push_back({WithInput(block, v, static_cast<size_t>(input), !toLevel), v});
-    }
-  }
+      : model_(model),
+        block_(block),
+        levels_(static_cast<size_t>(model.PinCount()), 0),
+        moves_(BlockMoves(block)) {}
 
   std::vector<TVector> Walk(TGeneratedBlock &info) {
     sim::TChip chip(model_);
@@ -290,11 +313,7 @@ class TStateWalker {
     }
   };
 
-  uint64_t Key(const sim::TChip &chip) const {
-    uint64_t key = 0;
-    for (int signal : block_.stateSignals) key = key << 1 | (chip.Signal(signal) ? 1U : 0U);
-    return key;
-  }
+  uint64_t Key(const sim::TChip &chip) const { return StateKey(chip, block_); }
 
   uint64_t OutputLevels(const sim::TChip &chip) const {
     uint64_t levels = 0;
@@ -402,6 +421,106 @@ class TStateWalker {
   std::vector<std::vector<TVector>> moves_;
 };
 
+// One of a block's pins held at a level whatever drives it.
+struct TStuckPin {
+  int pin = 0;
+  bool level = false;
+};
+
+// Fault-directed completion: runs a block's sequence on the good chip and on the chip with each
+// of the block's pins stuck at 0 and at 1, and where no step tells the two apart, searches
+// (breadth-first over the pair of memory states) for the shortest steps that do and appends
+// them. This adds the checks a walk over states alone leaves out: a hold while a clock edge is
+// inactive, a latch closed while its data changes, a disabled count, an output disabled.
+class TStuckPinHunter {
+ public:
+  TStuckPinHunter(const sim::TChipModel &model, const TBlock &block)
+      : model_(model),
+        block_(block),
+        levels_(static_cast<size_t>(model.PinCount()), 0),
+        moves_(BlockMoves(block)) {}
+
+  // Extends sequence; returns the stuck pins that no steps in reach tell from the good chip.
+  std::vector<TStuckPin> Complete(std::vector<TVector> &sequence, int &added) {
+    std::vector<TStuckPin> missed;
+    std::vector<int> pins = block_.inputPins;
+    pins.insert(pins.end(), block_.outputPins.begin(), block_.outputPins.end());
+    for (int pin : pins)
+      for (bool level : {false, true}) {
+        const TStuckPin stuck{pin, level};
+        sim::TChip good(model_);
+        sim::TChip faulty(model_);
+        if (Differs(good, faulty, sequence, stuck)) continue;
+        const std::vector<TVector> path = PathToDifference(good, faulty, stuck);
+        if (path.empty()) {
+          missed.push_back(stuck);
+          continue;
+        }
+        sequence.insert(sequence.end(), path.begin(), path.end());
+        added += static_cast<int>(path.size());
+      }
+    return missed;
+  }
+
+ private:
+  // What the tester reads on the block's outputs after the vector, each output that can let go
+  // read with its pull-up. A stuck input would also read back wrong where a step drives it the
+  // other way, but that shows nothing of the chip's work: here a stuck pin counts as caught
+  // only once an output shows it, which is what asks for the holds.
+  std::vector<uint8_t> Read(sim::TChip &chip, TVector vector, const TStuckPin *stuck) {
+    PutVector(block_, vector, levels_);
+    if (stuck != nullptr) levels_[stuck->pin - 1] = stuck->level;
+    chip.Update(levels_, true);
+    std::vector<uint8_t> read;
+    for (int pin : block_.outputPins)
+      read.push_back(stuck != nullptr && stuck->pin == pin ? stuck->level
+                                                           : chip.Drive(pin) != sim::TDrive::Low);
+    return read;
+  }
+
+  // Runs the vectors on both chips; true once a step reads differently.
+  bool Differs(sim::TChip &good, sim::TChip &faulty, const std::vector<TVector> &vectors,
+               const TStuckPin &stuck) {
+    bool differs = false;
+    for (TVector v : vectors)
+      differs = Read(good, v, nullptr) != Read(faulty, v, &stuck) || differs;
+    return differs;
+  }
+
+  std::vector<TVector> PathToDifference(const sim::TChip &good, const sim::TChip &faulty,
+                                        const TStuckPin &stuck) {
+    struct TNode {
+      sim::TChip good, faulty;
+      int parent;
+      size_t move;
+    };
+    std::vector<TNode> nodes{{good, faulty, -1, 0}};
+    std::set<std::pair<uint64_t, uint64_t>> seen{
+        {StateKey(good, block_), StateKey(faulty, block_)}};
+    for (size_t n = 0; n < nodes.size() && nodes.size() < kMaxSearchNodes; ++n) {
+      for (size_t m = 0; m < moves_.size(); ++m) {
+        TNode next{nodes[n].good, nodes[n].faulty, static_cast<int>(n), m};
+        const bool found = Differs(next.good, next.faulty, moves_[m], stuck);
+        if (!found &&
+            !seen.insert({StateKey(next.good, block_), StateKey(next.faulty, block_)}).second)
+          continue;
+        nodes.push_back(std::move(next));
+        if (!found) continue;
+        std::vector<TVector> path;
+        for (int at = static_cast<int>(nodes.size()) - 1; at > 0; at = nodes[at].parent)
+          path.insert(path.begin(), moves_[nodes[at].move].begin(), moves_[nodes[at].move].end());
+        return path;
+      }
+    }
+    return {};
+  }
+
+  const sim::TChipModel &model_;
+  const TBlock &block_;
+  TLevels levels_;
+  std::vector<std::vector<TVector>> moves_;
+};
+
 std::string PinName(const sim::TChipModel &chip, int pin) {
   if (pin > chip.PinCount()) return "NC";
   const sim::TChipPin &chipPin = chip.Pin(pin);
@@ -442,8 +561,78 @@ std::string Limits(const std::vector<TGeneratedBlock> &blocks) {
     if (block.memoryBits > 0 && block.statesCut)
       notes.push_back(inputs + ": first " + std::to_string(block.statesReached) +
                       " memory states only");
+    if (block.faultDirectedSteps > 0)
+      notes.push_back(inputs + ": " + std::to_string(block.faultDirectedSteps) +
+                      " steps found on the model to catch a stuck pin");
+    if (!block.uncaughtStuckPins.empty())
+      notes.push_back(inputs + ": no step catches " + Joined(block.uncaughtStuckPins, " or "));
   }
   return Joined(notes, "; ");
+}
+
+// The inputs of a block that a tester must not change together with others: a tester sets the
+// bits of one step in some order (a board writes its ports one after another), so a clock edge
+// that came before its data, or a load released after its data changed, would take the wrong
+// data. The model takes a step's inputs all at once: an edge samples the new data, a released
+// asynchronous set or clear keeps what it held. So a step that changes such an input is split:
+// first the asynchronous controls, then the data, then the clocks. Each part reaches what the
+// whole step did in the model, so the split changes no state the sequence reaches, and no fault
+// it catches.
+std::vector<TVector> ControlsApartFromData(const sim::TChipModel &chip, const TBlock &block,
+                                           const std::vector<TVector> &sequence) {
+  enum class TRole { Data, Asynchronous, Clock };
+  std::vector<TRole> roles(block.inputPins.size(), TRole::Data);
+  for (int rule : block.whileRules) {
+    std::vector<int> signals;
+    AddSignals(chip.Rules()[rule].condition, signals);
+    for (size_t i = 0; i < block.inputPins.size(); ++i)
+      if (std::find(signals.begin(), signals.end(), chip.Pin(block.inputPins[i]).signal) !=
+          signals.end())
+        roles[i] = TRole::Asynchronous;
+  }
+  for (const auto &clock : block.clocks) roles[static_cast<size_t>(clock.first)] = TRole::Clock;
+  // A memory bit that always follows an expression ("when 1") is a wire: when an edge is taken
+  // from it (an ORed clock and clock inhibit), its inputs are clocks too.
+  for (const sim::TRule &rule : chip.Rules()) {
+    std::vector<int> conditionSignals;
+    AddSignals(rule.condition, conditionSignals);
+    if (rule.kind != sim::TRule::TKind::While || !conditionSignals.empty() ||
+        !rule.condition.Eval({}))
+      continue;
+    for (const sim::TAssignment &assignment : rule.assignments) {
+      const bool isEdge = std::any_of(chip.Rules().begin(), chip.Rules().end(), [&](const auto &r) {
+        return r.kind != sim::TRule::TKind::While && r.edgeSignal == assignment.target;
+      });
+      if (!isEdge) continue;
+      std::vector<int> signals;
+      AddSignals(assignment.value, signals);
+      for (size_t i = 0; i < block.inputPins.size(); ++i)
+        if (std::find(signals.begin(), signals.end(), chip.Pin(block.inputPins[i]).signal) !=
+            signals.end())
+          roles[i] = TRole::Clock;
+    }
+  }
+
+  std::vector<TVector> out;
+  for (size_t s = 0; s < sequence.size(); ++s) {
+    if (s > 0) {
+      // The step so far: the roles already changed take their new levels.
+      TVector part = sequence[s - 1];
+      bool changed[3] = {};
+      for (size_t i = 0; i < roles.size(); ++i)
+        if (InputLevel(block, part, i) != InputLevel(block, sequence[s], i))
+          changed[static_cast<int>(roles[i])] = true;
+      const int kinds = changed[0] + changed[1] + changed[2];
+      for (TRole role : {TRole::Asynchronous, TRole::Data}) {
+        if (kinds < 2 || !changed[static_cast<int>(role)]) continue;
+        for (size_t i = 0; i < roles.size(); ++i)
+          if (roles[i] == role) part = WithInput(block, part, i, InputLevel(block, sequence[s], i));
+        if (part != sequence[s]) out.push_back(part);
+      }
+    }
+    out.push_back(sequence[s]);
+  }
+  return out;
 }
 
 void BuildGrid(const sim::TChipModel &chip, const sim::TPackage &package,
@@ -466,7 +655,7 @@ void BuildGrid(const sim::TChipModel &chip, const sim::TPackage &package,
     for (int pin = 1; pin <= package.pinCount; ++pin) {
       TPinsData &cell = *step.GetPin(pin - 1);
       const sim::TPinKind kind = kindOf(pin);
-      if (kind == sim::TPinKind::OpenCollector) cell.PullUp = Level1;
+      if (pin <= chip.PinCount() && LetsGo(chip.Pin(pin))) cell.PullUp = Level1;
       if (!driven(pin)) continue;
       const bool high =
           kind == sim::TPinKind::Vcc || (kind == sim::TPinKind::Input && steps[s][pin - 1] != 0);
@@ -529,6 +718,11 @@ std::optional<TGeneratedProgram> GenerateProgram(const sim::TChipModel &chip,
     }
     sequences.push_back(block.stateSignals.empty() ? CombinationalSequence(chip, block, info)
                                                    : TStateWalker(chip, block).Walk(info));
+    for (const TStuckPin &stuck :
+         TStuckPinHunter(chip, block).Complete(sequences.back(), info.faultDirectedSteps))
+      info.uncaughtStuckPins.push_back(PinName(chip, stuck.pin) + " at " +
+                                       (stuck.level ? "1" : "0"));
+    sequences.back() = ControlsApartFromData(chip, block, sequences.back());
     info.steps = static_cast<int>(sequences.back().size());
     program.blocks.push_back(std::move(info));
   }
@@ -605,6 +799,16 @@ std::vector<std::string> CoverageLines(const TGeneratedProgram &program, TLangua
                   ? say(", starts with a set/clear", ", начинается с установки/сброса")
                   : say(", starts from power-up", ", начинается с состояния при включении");
     }
+    if (block.faultDirectedSteps > 0)
+      line += russian ? ", шагов, найденных на модели для обнаружения вывода, залипшего в 0 или "
+                        "1: " +
+                            count(block.faultDirectedSteps)
+                      : ", " + count(block.faultDirectedSteps) +
+                            " steps found on the model to catch a pin stuck at 0 or 1 "
+                            "(fault-directed)";
+    if (!block.uncaughtStuckPins.empty())
+      line += say(", no step catches ", ", ни один шаг не обнаруживает залипание ") +
+              Joined(block.uncaughtStuckPins, ", ");
     lines.push_back(
         line + (russian ? "; шагов: " + count(block.steps) : "; " + count(block.steps) + " steps"));
   }

@@ -10,7 +10,10 @@
 // both from 0 and from 1. A block with memory starts from an asynchronous set or clear where it
 // has one, then walks through every memory state the model reaches from there (breadth-first,
 // a clock edge being a step with the clock at its old level followed by one at its new level)
-// and shows each asynchronous set or clear acting on a state it changes.
+// and shows each asynchronous set or clear acting on a state it changes. Then, fault-directed,
+// each block gets the shortest steps the model finds that tell each of its pins stuck at 0 and
+// at 1 from the good chip, where its sequence does not yet (holds, disabled outputs and the
+// like). Open-collector and 3-state outputs are read with pull-ups, so letting go reads 1.
 //
 // The levels every read pin is expected at are what the model bench reads on the good chip, so
 // the program passes on the tester exactly when the chip in the socket answers as the model.
@@ -48,6 +51,10 @@ struct TGeneratedBlock {
   int asynchronousRules = 0;
   int asynchronousShown = 0;  // those seen changing a state
   bool startsFromReset = false;
+  // Steps added, after the above, where a pin stuck at 0 or 1 was not yet told from the good
+  // chip; and the stuck pins ("A1 at 0") no steps in reach tell apart.
+  int faultDirectedSteps = 0;
+  std::vector<std::string> uncaughtStuckPins;
 };
 
 struct TGeneratedProgram {

@@ -64,7 +64,8 @@ TEST_P(GeneratedExample, IsWhatTheGeneratorMakesNow) {
 }
 
 // Over the pseudo-terminal with vantorel-cli run: every step passes on the chip, and with its
-// first output stuck at the level step 1 does not expect, step 1 fails.
+// first output stuck at the level step 1 does not expect, step 1 fails. At the shortest step
+// interval: the longest program has some six hundred steps.
 TEST_P(GeneratedExample, PassesTheVirtualChipAndFailsItWithAnOutputStuck) {
   const std::string program = ExamplePath(GetParam());
   const std::string home = test::MakeTempDir("example");
@@ -72,7 +73,7 @@ TEST_P(GeneratedExample, PassesTheVirtualChipAndFailsItWithAnOutputStuck) {
   const std::string portDir = test::UseFreshPortDirectory();
   {
     test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--chip", GetParam()});
-    const test::TCliRun run = test::RunCli("run " + program + " --home " + home);
+    const test::TCliRun run = test::RunCli("run " + program + " --interval 51 --home " + home);
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_NE(run.Output.find(" 0 failed"), std::string::npos) << run.Output;
   }
@@ -87,7 +88,7 @@ TEST_P(GeneratedExample, PassesTheVirtualChipAndFailsItWithAnOutputStuck) {
   const std::string stuck = std::to_string(output) + "=" + (expectedHigh ? "0" : "1");
   test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(),
                               {"--chip", GetParam(), "--stuck", stuck});
-  const test::TCliRun run = test::RunCli("run " + program + " --home " + home);
+  const test::TCliRun run = test::RunCli("run " + program + " --interval 51 --home " + home);
   EXPECT_EQ(run.ExitCode, 1) << run.Output;
   EXPECT_NE(run.Output.find("step 1: FAILED: pin " + std::to_string(output)), std::string::npos)
       << run.Output;

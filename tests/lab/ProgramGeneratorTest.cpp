@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "files/CFAFileUnit.h"
@@ -45,14 +46,21 @@ sim::TPackage PackageOf(const sim::TChipModel &chip) {
   return *package;
 }
 
-// The numbers of the steps where some pin disagreed.
-std::vector<int> FailingSteps(const TModelBench &bench, TExtStrGr &grid, const TFault &fault) {
+// The numbers of the steps where some pin disagreed; with outputsOnly, some pin the program
+// reads (a driven input reading back its stuck level shows nothing of the chip's work).
+std::vector<int> FailingSteps(const TModelBench &bench, TExtStrGr &grid, const TFault &fault,
+                              bool outputsOnly = false) {
   bench.Run(grid, fault);
   const TStepBits bits = bench.BitsFor(grid);
+  const TStrGrLine &config = *grid.GetLine(kFirstLineColumn);
   std::vector<int> failing;
   for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
     const TStrGrLine &line = *grid.GetLine(col);
-    if (line.Kind == KindStep && !MismatchedPins(line, bits, grid.PinCount()).empty())
+    if (line.Kind != KindStep) continue;
+    const std::vector<int> pins = MismatchedPins(line, bits, grid.PinCount());
+    if (std::any_of(pins.begin(), pins.end(), [&](int pin) {
+          return !outputsOnly || config.GetPin(pin - 1)->Mode == ModeIn;
+        }))
       failing.push_back(line.Number);
   }
   return failing;
@@ -61,7 +69,8 @@ std::vector<int> FailingSteps(const TModelBench &bench, TExtStrGr &grid, const T
 class EveryLibraryChip : public testing::TestWithParam<std::string> {};
 
 // Saved and read back it is a valid program naming its chip; the good chip passes every step;
-// each signal pin stuck at 0 and at 1 fails some step.
+// each signal pin stuck at 0 and at 1 fails some step on an output (holds and disabled outputs
+// included), not only where the stuck input itself reads back wrong.
 TEST_P(EveryLibraryChip, ProgramIsValidPassesTheChipAndCatchesEveryStuckPin) {
   const sim::TChipModel chip = Chip(GetParam());
   TExtStrGr generated;
@@ -92,7 +101,7 @@ TEST_P(EveryLibraryChip, ProgramIsValidPassesTheChipAndCatchesEveryStuckPin) {
         << "pin " << pin;
     if (kind == sim::TPinKind::Vcc || kind == sim::TPinKind::Gnd) continue;
     for (auto stuck : {TFault::TKind::StuckAt0, TFault::TKind::StuckAt1})
-      EXPECT_NE(FailingSteps(bench, grid, {stuck, pin}), std::vector<int>{})
+      EXPECT_NE(FailingSteps(bench, grid, {stuck, pin}, true), std::vector<int>{})
           << "pin " << pin << " stuck at " << (stuck == TFault::TKind::StuckAt1);
   }
 }
@@ -137,6 +146,51 @@ TEST(ProgramGenerator, ReadsOpenCollectorOutputsWithTheirPullUpsOn) {
     EXPECT_EQ(grid.FindStep(step)->GetPin(2)->PullUp, Level1);
     EXPECT_EQ(grid.FindStep(step)->GetPin(0)->PullUp, Level0);
   }
+}
+
+// A 3-state output is read with its pull-up, so that disabled (1) differs from driving 0, and
+// its enable is a block input tried at both levels.
+TEST(ProgramGenerator, ReadsThreeStateOutputsWithPullUpsAndDisablesThem) {
+  TExtStrGr grid;
+  const TGeneratedProgram program = Generate(Chip("74125"), grid);
+  ASSERT_EQ(program.blocks.size(), 4u);
+  EXPECT_EQ(program.blocks[0].inputs, (std::vector<std::string>{"G1", "A1"}));
+  std::set<std::string> seen;  // G1 A1 and the level Y1 is expected at
+  for (int step = 1; step <= grid.LastStepNumber(); ++step) {
+    const TPinsData &y1 = *grid.FindStep(step)->GetPin(2);
+    EXPECT_EQ(y1.PullUp, Level1) << "step " << step;
+    seen.insert(Driven(grid, step, {1, 2}) + (y1.Expected == Level1 ? "1" : "0"));
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"000", "011", "101", "111"}));
+}
+
+// Where the state walk leaves a stuck pin unseen on the outputs, steps found on the model are
+// added, and the description and the summary say so. For a latch that is a hold: the enable
+// off while D differs from what Q keeps.
+TEST(ProgramGenerator, AddsFaultDirectedStepsForALatchHoldAndSaysSo) {
+  TExtStrGr grid;
+  const TGeneratedProgram program = Generate(Chip("7475"), grid);
+  ASSERT_EQ(program.blocks.size(), 2u);
+  for (const TGeneratedBlock &block : program.blocks) {
+    EXPECT_GT(block.faultDirectedSteps, 0);
+    EXPECT_EQ(block.uncaughtStuckPins, std::vector<std::string>{});
+  }
+  EXPECT_NE(grid.Description.find("steps found on the model to catch a stuck pin"),
+            std::string::npos)
+      << grid.Description;
+  const std::vector<std::string> lines = CoverageLines(program);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
+    return line.find("(fault-directed)") != std::string::npos;
+  }));
+  // Pins: C12 13, D1 2, Q1 16, D2 3, Q2 15.
+  bool held = false;
+  for (int step = 1; step <= grid.LastStepNumber(); ++step) {
+    const TStrGrLine &line = *grid.FindStep(step);
+    auto level = [&](int pin) { return line.GetPin(pin - 1)->Stimulus; };
+    auto expected = [&](int pin) { return line.GetPin(pin - 1)->Expected; };
+    held = held || (level(13) == Level0 && (level(2) != expected(16) || level(3) != expected(15)));
+  }
+  EXPECT_TRUE(held) << "no step changes D while the latch is closed";
 }
 
 // A block of more inputs than are tried in every combination gets fewer vectors, and the
