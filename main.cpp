@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: `vantorel [FILE.cfa]`, `--help`, `--version`.
 
 #include <QApplication>

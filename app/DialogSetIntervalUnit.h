@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The dialog that asks for the pause between the steps of a timed run, in milliseconds.

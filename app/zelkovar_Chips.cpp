@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's commands built on the chip library: a new program generated from a chip, and
 // telling which library chip is in the tester's socket.
 

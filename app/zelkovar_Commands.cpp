@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's file commands, mode switches and run commands.
 
 #include <QApplication>

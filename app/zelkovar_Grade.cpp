@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's grading of a student's program: the faults of its chip it would catch, worked
 // out on the chip model, so that it needs no tester and works while the program is edited.
 

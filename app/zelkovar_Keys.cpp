@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's key handlers, the commands that hand a character to the grid, Edit pin names.
 
 #include <QKeyEvent>

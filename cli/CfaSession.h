@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the file verbs (check, resave) share: loading a .cfa file into a grid without a window,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the tester verbs (scan, run) share: their options, a console that numbers its lines as

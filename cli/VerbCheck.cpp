@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli check: loads a test file as the window's Open does and says what it holds.
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli coverage: grades test programs by the single faults of their chip they would
 // catch, run in process on the chip model; a teacher gives a whole group's files at once.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli diagram: draws a test program, with its results when it holds any, as a timing
 // diagram in an SVG or PNG file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli generate: writes the reference test program of a library chip and says what it
 // covers.
 

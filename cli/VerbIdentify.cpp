@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli identify: runs the reference program of every library chip on the chip in the
 // tester's socket and lists the chips whose program it passes, best first.
 

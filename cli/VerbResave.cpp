@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli resave: loads a test file and writes it again as the program saves it.
 
 #include <ostream>

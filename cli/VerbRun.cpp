@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli run: enters test mode as the window does, runs every step as its timed run does
 // (the same runner, timed by a plain timer loop), and sums the results up per step.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli scan: the tester search of test mode with its whole log and statistics.
 
 #include <ostream>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The do-it-yourself tester: its firmware needs the AVR tool chain, its simulated board simavr.
 # Neither is needed to build the program; without them those targets and their tests are left
 # out, and the configure step says so.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared build rules: warnings and sanitizers per target, never global flags.
 
 function(vantorel_target_options target)

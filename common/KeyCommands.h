@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The command keys of the grid and its window: each command's letters, Latin and Cyrillic

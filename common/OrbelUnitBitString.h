@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Bit strings: the payloads of the tester's pin commands. A bit string is a byte string

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The diagnostic console: numbered lines of text in a memo, at most MaxLines of them, shown and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TNameFile: the path of the current test file split into directory, base name and extension.

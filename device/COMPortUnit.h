@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TCOMPort: the tester subsystem's only access to serial ports. It lists the system's ports,

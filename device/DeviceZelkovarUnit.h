@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tester connection and its wire protocol. TDevice owns the tester base (discovery and the

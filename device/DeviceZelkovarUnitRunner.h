@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The test runner: executes the grid's test program on the tester, one step at once (RunStep,

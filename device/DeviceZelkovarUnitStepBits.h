@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How a test program's lines become the tester's bit strings and how a reply becomes results:

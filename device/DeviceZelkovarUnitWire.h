@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tester's wire protocol constants, the one home of its bytes: in a header of their own so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TCFAFile: reads .cfa test-program files into the grid, writes the grid back, and runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the small dialogs read and answer, free of any widget: whole numbers typed into an edit,

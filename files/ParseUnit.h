@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tag reader of every data file (.cfa programs, tipdevice.ini). A text holds tags: '<', a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating-system side of the tag reader: reading a data file whole.
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The Arduino Uno (ATmega328P, 16 MHz) as a 16-bit pin-driver tester: its pin map, its serial
  * line and its main loop. Each tester bit is one I/O pin: its DDR bit is the direction, its
  * PORT bit the driven level or, on a read pin, the internal pull-up; its PIN bit is what the

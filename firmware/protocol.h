@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The tester's side of the wire protocol, free of any register, so the host can test it.
  *
  * Commands (every other byte is ignored):

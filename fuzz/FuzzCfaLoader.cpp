@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes to the .cfa loader as file contents, into a real grid: no input may crash,
 // leak or leave the grid broken, and whatever the program writes must read back the same.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The checks the fuzzers run on one input. They are a library of their own, built in the normal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes to the tag reader: every search must agree with the literal recursive search,
 // and the getters and child readers must stay inside their texts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell painting and zoom of the test-program grid.
 
 #include <cmath>

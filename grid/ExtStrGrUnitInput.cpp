@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard and mouse editing of the test-program grid, its two modes and pin-name editing.
 
 #include <optional>

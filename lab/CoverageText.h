@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A grading in words: the command-line tool's English and the window's Russian, from one table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A test program run in process on a chip model, as a timed run runs it on the virtual tester

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reports for other tools to read: named suites of named cases, each passed or failed with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The drawing surface a grid cell is painted on. The state (brush, font, pen, pen position) is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one filter that keeps what code page 1251 can hold: the file writer, the pin-name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TDrawGrid: the state and behaviour of an owner-drawn grid, free of any toolkit. A grid holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // An open file descriptor of the operating system, closed when the object goes. Its own header,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The memo control that the diagnostic console writes into, and a plain one for tests and tools.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The port directory: where a virtual tester announces its pseudo-terminal as a symbolic link

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One serial device of the operating system, as the tester needs it: opened exclusive and raw,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The window timer the test runner is driven by: Enabled, Interval and OnTimer, as a small

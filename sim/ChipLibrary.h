@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The chip library: every chip description (*.chip) of a directory, found by the chip's name or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A logic chip described by a text file (data/chips/<name>.chip, format in data/chips/README.md):

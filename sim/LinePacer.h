@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Holds reply bytes back as a serial line would: a byte of 8N1 at 9600 baud takes ten bit times,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The packages a tester supports, read from tipdevice.ini the way the system reads it: devices

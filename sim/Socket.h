@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tester's socket with a chip in it: which tester bit reaches which chip pin (the package's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tester's side of the wire protocol, fed one received byte at a time and free of any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-tester-sim: the virtual tester program.
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A test program seen as a timing diagram: for every pin, what each step gives it and what came

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A timeline written as a value change dump (IEEE 1364), which waveform viewers open. Time is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-screenshot OUT.png [PROGRAM.cfa [--run]]: draws the main window into a PNG file,
 // without a display: the console shown and, when given, a test program opened through the
 // window's own Open command. With --run the window then switches to test mode and runs all

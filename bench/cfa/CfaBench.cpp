@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving .cfa programs of growing length: loading must grow linearly with the file.
 
 #include <benchmark/benchmark.h>

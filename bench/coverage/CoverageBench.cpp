@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grading programs by the faults they catch: a 7400 program, a 100-step 74161 program, and a
 // group of 30 files through the command-line verb, as a teacher grades them (targets: 20 ms,
 // 200 ms and 2 s on one core).

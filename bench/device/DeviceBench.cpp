@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tester timing against the virtual tester (paced as a 9600-baud line):
 //   RunStep        one step's exchange; ratio_to_wait = time / the 5 ms read wait
 //   TimedRunStep   a timed run's step period; ratio = period / (50 ms + interval)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing rules on long programs: a student's program has tens of steps, a generated one
 // may have thousands, and every key that inserts or deletes must still answer at once.
 

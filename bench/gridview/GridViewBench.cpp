@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting the grid view: only the visible cells are drawn, so a frame of a 10,000-column
 // program must cost what a frame of a 100-column one costs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serial-line timing. The pin read of a test step sends command 5 and reads the reply 5 ms
 // later, so its round trip must stay well inside 5 ms.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The new-test-file dialog; the text it reads and the answer it gives are plain code, in

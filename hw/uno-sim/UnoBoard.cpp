@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hw/uno-sim/UnoBoard.h"
 
 #include <simavr/avr_extint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // An Arduino Uno in simulated silicon: an ATmega328P at 16 MHz running the tester's firmware,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-uno-sim: the Arduino Uno tester in simulated silicon, on a pseudo-terminal announced
 // as the virtual tester announces its own, so the program finds it the same way.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The plumbing shared by the program's small dialogs: fixed-size forms whose key handlers see

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TGridView: the Qt widget that shows any TDrawGrid and turns Qt's key and mouse events into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The one mapping of Qt key events onto what the program's key handlers are written against:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TCanvas on a QPainter, and the conversions of the system's colours and fonts to Qt's. Cell

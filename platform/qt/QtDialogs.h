@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TDialogs on Qt's message box and file dialog: what the program shows to its user.

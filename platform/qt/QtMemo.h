@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The console memo on a QPlainTextEdit. It wraps lines itself, at the memo's fixed column count,

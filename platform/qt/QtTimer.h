@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // TTimer on QTimer: ticks arrive through the Qt event loop of the thread that made it,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Starts and stops the virtual tester for the scripts beside this folder. Source it after
 # setting `root` (the repository) and `build` (the build directory holding the tester).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's chip commands as a student uses them from the menu: a new program made from a
 // library chip, and the chip in the tester's socket identified.
 

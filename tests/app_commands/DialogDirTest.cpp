@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window's open and save dialogs start: the program's directory when the user may
 // write there, else the directory last used (remembered between runs), else home.
 

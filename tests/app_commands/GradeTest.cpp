@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Оценить программу" as a student uses it: from the menu, in edit mode, with no tester; the
 // chip from the program's description or, failing that, from a list of the library.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Releasing the tester's outputs: every way out of a test sends the tester its reset, so no chip
 // is left powered by the tester's drivers. Checked in the virtual tester's trace of bytes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and Redo in the window: every kind of edit made on the real grid with keys and the
 // mouse, undone with Ctrl+Z and redone with Ctrl+Y and Ctrl+Shift+Z; the menu items and their
 // buttons; test mode, whose results are no edits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The head line holds free text (the package name and the description) in front of and between
 // its attributes; whatever text it holds, the file the program writes must read back the same.
 

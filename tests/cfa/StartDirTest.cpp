@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the open and save dialogs start.
 
 #include <gtest/gtest.h>

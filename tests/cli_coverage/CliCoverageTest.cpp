@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli coverage as a teacher uses it: a group's files at once, chips named by the
 // programs or on the command line (equivalents' Cyrillic names too), files that cannot be
 // graded among them, and the report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli scan and run as a user runs them, against the virtual tester with a 7400.
 
 #include <gtest/gtest.h>

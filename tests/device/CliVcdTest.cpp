@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli run --vcd against the virtual tester: the dump read back step by step.
 
 #include <gtest/gtest.h>

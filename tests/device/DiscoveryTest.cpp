@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tester discovery and the package table against virtual testers on pseudo-terminals: the
 // console log word for word (port handles masked), and the bytes each tester received.
 

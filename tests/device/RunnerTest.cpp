@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tester connection and the test runner against a virtual tester with a 7400: the bytes
 // each operation sends (from the tester's trace), the runner's phases fired by hand, its state
 // table, the interval rule, the run keys, and a tester that dies in the middle of a run.

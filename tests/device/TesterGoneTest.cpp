@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection keeps the tester it found: when the port list changes under test mode (the
 // chosen tester unplugged, or a new port sorting before it), a port name that now reaches
 // another device opens nothing. Two virtual testers; their traces show who received what.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program against the Arduino Uno tester's firmware running in a simulated ATmega328P:
 // found by the scan, running test programs with the very results (and the very bytes) of the
 // virtual tester, and keeping its pins off until told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Arduino Uno tester in simulated silicon (vantorel-uno-sim) as a partner of end-to-end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's test mode runs the 7400 example on the Uno tester in simulated silicon, and a
 // stuck output turns exactly its cells red.
 

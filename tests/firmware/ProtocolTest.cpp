@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The firmware's protocol engine on the host: what it asks of the board for each byte stream,
 // and what it sends back. The simulated board (tests/diy) proves the same on the silicon.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every seed file of the fuzzers, fed to the checks the fuzzers run: each input a fuzzer once
 // found stays a regression test of the normal build.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit history: undo and redo, the saved state, runs of typing, stored results, the byte
 // budget and depth; and the program's value copy put back into a grid.
 

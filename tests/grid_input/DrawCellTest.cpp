@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting of the grid's cells through the recording canvas: texts, colours, font styles, the
 // marks of both modes and the error cells.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys and mouse of the grid in edit mode and test mode, checked against the model.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pin-name editing: the name cleaning, keys typed into the editor, Enter and Escape, and how
 // name editing ends.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grading programs by the faults they catch, on small 7400 programs whose detected and missed
 // faults are worked out by hand from the socket's wiring rules.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated example programs of data/examples/generated: one per library chip, the same as
 // the generator makes now, passed over the line by the virtual tester with that chip in its
 // socket and failed by the same chip with an output stuck.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli generate and identify as a student runs them; identify against the virtual
 // tester over a real pseudo-terminal.
 

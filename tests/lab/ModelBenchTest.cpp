@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model bench against the virtual tester: the same program, chip and fault give the same
 // results in process as over a pseudo-terminal, so coverage and generated programs can trust it.
 

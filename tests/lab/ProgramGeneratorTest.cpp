@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generated reference programs: valid for the program's rules, passed by the good chip, failed
 // by the chip with any of its pins stuck, and covering what they claim.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Unpacks the Debian package into a scratch root and runs its programs from there, as an
 # administrator would after installing it: they must find their installed data relative to
 # themselves. Also validates the desktop entry and the AppStream metadata where the tools exist.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A literal, recursive and slow search for a top-level tag, written step by step from the tag

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small dialogs in the fonts this machine has: every label shows its whole text without
 // running into its neighbour, and every control stands inside the dialog.
 

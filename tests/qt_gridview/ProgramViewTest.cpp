@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view over the test-program grid itself: the keys, clicks, drags and the name editor reach
 // the program's own handlers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Pointer helpers shared by the view tests: where a cell is on screen, and raw mouse events

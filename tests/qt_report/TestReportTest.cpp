@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reports as other tools read them: CSV field by field as RFC 4180 has it, JUnit XML through
 // an XML parser that owes the writer nothing.
 

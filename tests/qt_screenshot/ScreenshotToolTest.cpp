@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-screenshot as the scripts call it: copied with the package table into a directory
 // of its own, run as a child process, its picture read back.
 

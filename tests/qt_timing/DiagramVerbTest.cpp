@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantorel-cli diagram as a user runs it.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Timelines written by hand for the painter's tests: a row of cells per pin, each "o1" (driven

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TCOMPort against the virtual tester program on a real pseudo-terminal.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chip library: chips found by their own names and their equivalents', as students type them.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chip descriptions against their truth tables and sequences, and the description parser.
 
 #include <gtest/gtest.h>

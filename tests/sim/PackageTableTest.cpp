@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The package table as the virtual tester reads it, the shipped table, the command line and the
 // assembly of chip, package and faults.
 

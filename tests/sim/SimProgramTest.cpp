@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real vantorel-tester-sim program on a pseudo-terminal: started, greeted, asked for pins,
 // stopped by a signal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The electrical rules of the socket, as a table, with chips in the DIP14 route of the virtual
 // tester (pins 8 ... 14 on tester bits 10 ... 16).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol engine fed bytes directly (no terminal), and the line pacer.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Readable forms of test parameters: gtest prints them in failure messages, and the discovered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A test program for the 7400 (four 2-input NAND gates) in a DIP14 package, built through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The invariants of a built program that the rest of the program relies on: checked by the grid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Fixtures of the serial tests: a pseudo-terminal whose master the test drives, linked into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A small reader of value change dumps, as strict as the tests need: it checks the structure a

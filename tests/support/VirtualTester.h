@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Partners of the device tests on real pseudo-terminals: the virtual tester program, run as a

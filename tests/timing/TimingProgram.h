@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Programs for the timing tests, written pin by pin: one text per pin across every column of

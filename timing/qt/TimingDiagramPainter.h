@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Draws a timeline as a timing diagram with QPainter, onto any paint device: one row per pin
