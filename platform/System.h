@@ -39,5 +39,7 @@ char32_t CodePointFromCp1251(unsigned char byte);
 // sequence starts with, or a sequence cut short. Over-long forms decode to their code point;
 // callers that must not pass them on re-encode what they keep.
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t &pos);
+// The one UTF-8 encoder: appends cp to out.
+void AppendUtf8(std::string &out, char32_t cp);
 
 }  // namespace vantorel

@@ -6,47 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/System.h"
+
 namespace vantorel::sim {
 namespace {
-
-// Decodes one UTF-8 sequence at s[i]; a malformed byte stands for itself.
-char32_t NextCodePoint(std::string_view s, size_t &i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  if (extra == 0 || i + extra >= s.size()) {
-    ++i;
-    return lead;
-  }
-  char32_t cp = lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
-
-void AppendUtf8(std::string &out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 char32_t FoldLetter(char32_t cp) {
   if (cp >= U'a' && cp <= U'z') return cp - U'a' + U'A';
@@ -112,7 +75,15 @@ bool IsPlainName(const std::string &name) {
 
 std::string ChipNameKey(std::string_view name) {
   std::string key;
-  for (size_t i = 0; i < name.size();) AppendUtf8(key, FoldLetter(NextCodePoint(name, i)));
+  for (size_t i = 0; i < name.size();) {
+    // A malformed byte stands for itself.
+    const std::optional<char32_t> cp = DecodeUtf8(name, i);
+    if (cp) {
+      AppendUtf8(key, FoldLetter(*cp));
+    } else {
+      key += name[i++];
+    }
+  }
   return key;
 }
 
