@@ -624,10 +624,46 @@ std::vector<TVector> ControlsApartFromData(const sim::TChipModel &chip, const TB
         if (InputLevel(block, part, i) != InputLevel(block, sequence[s], i))
           changed[static_cast<int>(roles[i])] = true;
       const int kinds = changed[0] + changed[1] + changed[2];
-      for (TRole role : {TRole::Asynchronous, TRole::Data}) {
-        if (kinds < 2 || !changed[static_cast<int>(role)]) continue;
+      // Asynchronous controls change one at a time, in an order that sets off no set or clear
+      // that neither the step before nor this one holds (R9 on while R0 goes off).
+      std::vector<size_t> pending;
+      for (size_t i = 0; i < roles.size(); ++i)
+        if (roles[i] == TRole::Asynchronous &&
+            InputLevel(block, part, i) != InputLevel(block, sequence[s], i))
+          pending.push_back(i);
+      const auto active = [&](TVector vector) {
+        std::vector<uint8_t> signals(static_cast<size_t>(chip.SignalCount()), 0);
+        for (size_t i = 0; i < block.inputPins.size(); ++i)
+          signals[static_cast<size_t>(chip.Pin(block.inputPins[i]).signal)] =
+              InputLevel(block, vector, i);
+        std::vector<bool> on;
+        for (int rule : block.whileRules) on.push_back(chip.Rules()[rule].condition.Eval(signals));
+        return on;
+      };
+      const std::vector<bool> before = active(part), after = active(sequence[s]);
+      // One at a time only where no set or clear holds before or after: the state then rests
+      // through every part. Otherwise they change together, as the model takes them.
+      const bool resting = std::none_of(before.begin(), before.end(), [](bool b) { return b; }) &&
+                           std::none_of(after.begin(), after.end(), [](bool b) { return b; });
+      while (pending.size() > 1 || (pending.size() == 1 && kinds > 1)) {
+        std::vector<size_t> take;
+        for (size_t k = 0; resting && take.empty() && k < pending.size(); ++k) {
+          const std::vector<bool> on = active(
+              WithInput(block, part, pending[k], InputLevel(block, sequence[s], pending[k])));
+          if (std::none_of(on.begin(), on.end(), [](bool b) { return b; })) take.push_back(k);
+        }
+        if (take.empty())
+          for (size_t k = 0; k < pending.size(); ++k) take.push_back(k);
+        for (size_t k : take)
+          part = WithInput(block, part, pending[k], InputLevel(block, sequence[s], pending[k]));
+        for (auto k = take.rbegin(); k != take.rend(); ++k)
+          pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(*k));
+        if (part != sequence[s]) out.push_back(part);
+      }
+      if (kinds > 1 && changed[static_cast<int>(TRole::Data)]) {
         for (size_t i = 0; i < roles.size(); ++i)
-          if (roles[i] == role) part = WithInput(block, part, i, InputLevel(block, sequence[s], i));
+          if (roles[i] == TRole::Data)
+            part = WithInput(block, part, i, InputLevel(block, sequence[s], i));
         if (part != sequence[s]) out.push_back(part);
       }
     }
