@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "cli/Verbs.h"
@@ -110,8 +111,9 @@ BENCHMARK(BM_Grade74161Of100Steps)->Unit(benchmark::kMillisecond);
 
 // 30 files, half 7400 and half 100-step 74161 programs, each chip named by its description.
 void BM_GradeGroupOf30Files(benchmark::State &state) {
-  char dir[] = "/tmp/vantorel-coverage-bench-XXXXXX";
-  if (mkdtemp(dir) == nullptr) {
+  std::string dir =
+      (std::filesystem::temp_directory_path() / "vantorel-coverage-bench-XXXXXX").string();
+  if (mkdtemp(dir.data()) == nullptr) {
     state.SkipWithError("no temporary directory");
     return;
   }
@@ -122,7 +124,7 @@ void BM_GradeGroupOf30Files(benchmark::State &state) {
   Build74161(counter);
   std::vector<std::string> args;
   for (int i = 0; i < 30; ++i) {
-    args.push_back(std::string(dir) + "/student" + std::to_string(i) + ".cfa");
+    args.push_back(dir + "/student" + std::to_string(i) + ".cfa");
     Save(i % 2 ? counter : nand, args.back());
   }
   args.insert(args.end(), {"--tipdevice", Table()});
@@ -135,7 +137,7 @@ void BM_GradeGroupOf30Files(benchmark::State &state) {
     if (verb.run(args, out, err) != cli::kExitOk) state.SkipWithError(err.str().c_str());
   }
   for (std::size_t i = 0; i < 30; ++i) unlink(args[i].c_str());
-  rmdir(dir);
+  rmdir(dir.c_str());
 }
 BENCHMARK(BM_GradeGroupOf30Files)->Unit(benchmark::kMillisecond);
 

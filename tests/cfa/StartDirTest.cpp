@@ -19,16 +19,20 @@ TEST(StartDirTest, ProgramDirectoryWhenWritableElseLastUsedElseHome) {
     std::string expected;
   };
   const Case cases[] = {
-      {"a copied folder", {"/opt/lab/", true, "/home/s/work/", "/home/s/"}, "/opt/lab/"},
-      {"a copied folder, nothing used yet", {"/opt/lab/", true, "", "/home/s/"}, "/opt/lab/"},
+      {"a copied folder",
+       {"/lab/vantorel/", true, "/students/s/work/", "/students/s/"},
+       "/lab/vantorel/"},
+      {"a copied folder, nothing used yet",
+       {"/lab/vantorel/", true, "", "/students/s/"},
+       "/lab/vantorel/"},
       {"installed, a directory used before",
-       {"/usr/bin/", false, "/home/s/work/", "/home/s/"},
-       "/home/s/work/"},
-      {"installed, first run", {"/usr/bin/", false, "", "/home/s/"}, "/home/s/"},
+       {"/installed/bin/", false, "/students/s/work/", "/students/s/"},
+       "/students/s/work/"},
+      {"installed, first run", {"/installed/bin/", false, "", "/students/s/"}, "/students/s/"},
       {"directories without their separator",
-       {"/usr/bin", false, "/home/s/work", "/home/s"},
-       "/home/s/work/"},
-      {"home without its separator", {"/usr/bin", false, "", "/home/s"}, "/home/s/"},
+       {"/installed/bin", false, "/students/s/work", "/students/s"},
+       "/students/s/work/"},
+      {"home without its separator", {"/installed/bin", false, "", "/students/s"}, "/students/s/"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(StartDirOf(c.choice), c.expected) << c.name;
@@ -40,19 +44,19 @@ TEST(StartDirTest, LookUpSeesWhetherTheProgramDirectoryTakesFilesAndDropsAVanish
   const std::string used = MakeTempDir("used");
   const std::string gone = PrivateDir() + "no-such-dir/";
 
-  TStartDirChoice choice = LookUpStartDirChoice(writable, used, "/home/s/");
+  TStartDirChoice choice = LookUpStartDirChoice(writable, used, "/students/s/");
   EXPECT_TRUE(choice.programDirWritable);
   EXPECT_EQ(choice.lastUsedDir, used);
-  EXPECT_EQ(choice.homeDir, "/home/s/");
+  EXPECT_EQ(choice.homeDir, "/students/s/");
 
-  choice = LookUpStartDirChoice(gone, gone, "/home/s/");
+  choice = LookUpStartDirChoice(gone, gone, "/students/s/");
   EXPECT_FALSE(choice.programDirWritable) << "no directory takes no files";
   EXPECT_EQ(choice.lastUsedDir, "") << "a directory removed since is no start";
-  EXPECT_EQ(StartDirOf(choice), "/home/s/");
+  EXPECT_EQ(StartDirOf(choice), "/students/s/");
 }
 
 TEST(StartDirTest, DirectoryOfAFile) {
-  EXPECT_EQ(DirectoryOfFile("/home/s/work/7400.cfa"), "/home/s/work/");
+  EXPECT_EQ(DirectoryOfFile("/students/s/work/7400.cfa"), "/students/s/work/");
   EXPECT_EQ(DirectoryOfFile("/7400.cfa"), "/");
   EXPECT_EQ(DirectoryOfFile("7400.cfa"), "");
 }
