@@ -238,6 +238,36 @@ uint64_t StateKey(const sim::TChip &chip, const TBlock &block) {
   return key;
 }
 
+// The shortest sequence of moves (breadth-first, at most kMaxSearchNodes states) from start to a
+// move after which `advance` says a goal was met; empty when none is in reach. advance(state,
+// move) applies the move to state; key(state) tells states apart.
+template <typename TState, typename TAdvance, typename TKey>
+std::vector<TVector> ShortestMoves(const TState &start,
+                                   const std::vector<std::vector<TVector>> &moves, TAdvance advance,
+                                   TKey key) {
+  struct TNode {
+    TState state;
+    int parent;
+    size_t move;
+  };
+  std::vector<TNode> nodes{{start, -1, 0}};
+  std::set<decltype(key(start))> seen{key(start)};
+  for (size_t n = 0; n < nodes.size() && nodes.size() < kMaxSearchNodes; ++n) {
+    for (size_t m = 0; m < moves.size(); ++m) {
+      TState next = nodes[n].state;
+      const bool goal = advance(next, moves[m]);
+      if (!seen.insert(key(next)).second && !goal) continue;
+      nodes.push_back({std::move(next), static_cast<int>(n), m});
+      if (!goal) continue;
+      std::vector<TVector> path;
+      for (int at = static_cast<int>(nodes.size()) - 1; at > 0; at = nodes[at].parent)
+        path.insert(path.begin(), moves[nodes[at].move].begin(), moves[nodes[at].move].end());
+      return path;
+    }
+  }
+  return {};
+}
+
 // A 3-state output lets go as an open collector does: both are read with a pull-up, so that
 // letting go (1) differs from driving low.
 bool LetsGo(const sim::TChipPin &pin) {
@@ -390,30 +420,14 @@ class TStateWalker {
   // The shortest way (breadth-first over memory states) to a step that shows something not yet
   // shown; empty when none is in reach.
   std::vector<TVector> PathToGoal(const sim::TChip &from, const TGoals &done) {
-    struct TNode {
-      sim::TChip chip;
-      int parent;
-      size_t move;
-    };
-    std::vector<TNode> nodes{{from, -1, 0}};
-    std::set<uint64_t> seen{Key(from)};
-    for (size_t n = 0; n < nodes.size() && nodes.size() < kMaxSearchNodes; ++n) {
-      for (size_t m = 0; m < moves_.size(); ++m) {
-        sim::TChip chip = nodes[n].chip;
-        bool goal = false;
-        for (TVector v : moves_[m]) goal = done.AdvancedBy(Apply(chip, v)) || goal;
-        const uint64_t key = Key(chip);
-        if (!goal && seen.contains(key)) continue;
-        seen.insert(key);
-        nodes.push_back({std::move(chip), static_cast<int>(n), m});
-        if (!goal) continue;
-        std::vector<TVector> path;
-        for (int at = static_cast<int>(nodes.size()) - 1; at > 0; at = nodes[at].parent)
-          path.insert(path.begin(), moves_[nodes[at].move].begin(), moves_[nodes[at].move].end());
-        return path;
-      }
-    }
-    return {};
+    return ShortestMoves(
+        from, moves_,
+        [&](sim::TChip &chip, const std::vector<TVector> &move) {
+          bool goal = false;
+          for (TVector v : move) goal = done.AdvancedBy(Apply(chip, v)) || goal;
+          return goal;
+        },
+        [this](const sim::TChip &chip) { return Key(chip); });
   }
 
   const sim::TChipModel &model_;
@@ -490,30 +504,15 @@ class TStuckPinHunter {
 
   std::vector<TVector> PathToDifference(const sim::TChip &good, const sim::TChip &faulty,
                                         const TStuckPin &stuck) {
-    struct TNode {
-      sim::TChip good, faulty;
-      int parent;
-      size_t move;
-    };
-    std::vector<TNode> nodes{{good, faulty, -1, 0}};
-    std::set<std::pair<uint64_t, uint64_t>> seen{
-        {StateKey(good, block_), StateKey(faulty, block_)}};
-    for (size_t n = 0; n < nodes.size() && nodes.size() < kMaxSearchNodes; ++n) {
-      for (size_t m = 0; m < moves_.size(); ++m) {
-        TNode next{nodes[n].good, nodes[n].faulty, static_cast<int>(n), m};
-        const bool found = Differs(next.good, next.faulty, moves_[m], stuck);
-        if (!found &&
-            !seen.insert({StateKey(next.good, block_), StateKey(next.faulty, block_)}).second)
-          continue;
-        nodes.push_back(std::move(next));
-        if (!found) continue;
-        std::vector<TVector> path;
-        for (int at = static_cast<int>(nodes.size()) - 1; at > 0; at = nodes[at].parent)
-          path.insert(path.begin(), moves_[nodes[at].move].begin(), moves_[nodes[at].move].end());
-        return path;
-      }
-    }
-    return {};
+    using TPair = std::pair<sim::TChip, sim::TChip>;
+    return ShortestMoves(
+        TPair{good, faulty}, moves_,
+        [&](TPair &chips, const std::vector<TVector> &move) {
+          return Differs(chips.first, chips.second, move, stuck);
+        },
+        [this](const TPair &chips) {
+          return std::pair{StateKey(chips.first, block_), StateKey(chips.second, block_)};
+        });
   }
 
   const sim::TChipModel &model_;
