@@ -16,17 +16,6 @@ std::string WithSeparator(std::string dir) {
   return dir;
 }
 
-const char *LevelText(TLevel level) {
-  switch (level) {
-    case Level0:
-      return "0";
-    case Level1:
-      return "1";
-    default:
-      return "x";
-  }
-}
-
 }  // namespace
 
 std::optional<TTesterOptions> ParseTesterOptions(const std::vector<std::string> &args,

@@ -77,6 +77,17 @@ std::unique_ptr<TPinsData> TStrGrLine::TakePin(int index) {
 
 // --- errors ---
 
+const char *LevelText(TLevel level) {
+  switch (level) {
+    case Level0:
+      return "0";
+    case Level1:
+      return "1";
+    default:
+      return "x";
+  }
+}
+
 std::string_view GridErrorText(int code) {
   static constexpr std::array<std::string_view, 13> kTexts = {
       "Ошибка модуля Grid: Выход за допустимый диапазон адресов!",

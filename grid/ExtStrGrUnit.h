@@ -140,6 +140,9 @@ enum class TProgramChange { Edit, PinName, Results };
 // missing cell.
 TPinVerdict PinVerdict(const TStrGrLine &line, int pin, bool routed);
 
+// A level as the tools write it: "0", "1", "x" for LevelX (or anything else).
+const char *LevelText(TLevel level);
+
 // The text of grid error code 1 ... 13; empty for any other code.
 std::string_view GridErrorText(int code);
 

@@ -52,17 +52,6 @@ constexpr TPhrase kChipTooLarge = {
     "the chip {n} has {c} pins, the program's package {k} {m}",
     "у микросхемы {n} {c} выводов, а в корпусе {k} программы {m}: она в нём не помещается"};
 
-const char *LevelText(TLevel level) {
-  switch (level) {
-    case Level0:
-      return "0";
-    case Level1:
-      return "1";
-    default:
-      return "x";
-  }
-}
-
 // "3 (Y1)", or "3" for a pin without a name.
 std::string PinText(int pin, const std::string &name) {
   return std::to_string(pin) + (name.empty() ? "" : " (" + name + ")");

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "platform/System.h"
+
 namespace vantorel {
 namespace {
 
@@ -23,46 +25,6 @@ std::string IdentifierCode(std::size_t index) {
     index /= kDigits.size();
   } while (index > 0);
   return code;
-}
-
-char LevelChar(TLevel level) {
-  switch (level) {
-    case Level0:
-      return '0';
-    case Level1:
-      return '1';
-    default:
-      return 'x';
-  }
-}
-
-// The next code point of text from pos (advancing pos); nothing for a malformed sequence, of
-// which one byte is consumed.
-std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t &pos) {
-  const auto lead = static_cast<unsigned char>(text[pos++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t value = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + extra > text.size()) return std::nullopt;
-  for (int i = 0; i < extra; ++i) {
-    const auto next = static_cast<unsigned char>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  pos += extra;
-  return value;
 }
 
 // The Latin spelling of a Russian letter, or nothing for any other code point.
@@ -100,9 +62,9 @@ struct TScope {
 const std::array<TScope, 3> &Scopes() {
   static const std::array<TScope, 3> scopes = {{
       {"pins",
-       [](const TPinSample &s) { return LevelChar(s.Mode == ModeOut ? s.Driven : s.Result); }},
+       [](const TPinSample &s) { return LevelText(s.Mode == ModeOut ? s.Driven : s.Result)[0]; }},
       {"expected",
-       [](const TPinSample &s) { return LevelChar(s.Mode == ModeOut ? LevelX : s.Expected); }},
+       [](const TPinSample &s) { return LevelText(s.Mode == ModeOut ? LevelX : s.Expected)[0]; }},
       {"mismatch",
        [](const TPinSample &s) { return s.Verdict == TPinVerdict::Mismatch ? '1' : '0'; }},
   }};
@@ -120,7 +82,8 @@ std::string VcdSignalName(int pin, std::string_view name) {
     }
   };
   for (std::size_t pos = 0; pos < name.size();) {
-    const auto code = NextCodePoint(name, pos);
+    const auto code = DecodeUtf8(name, pos);
+    if (!code) ++pos;  // a malformed byte becomes one '_'
     if (code && IsNameChar(*code)) {
       append(std::string(1, static_cast<char>(*code)));
     } else if (const auto latin = code ? Transliterated(*code) : std::nullopt) {
