@@ -13,21 +13,17 @@
 #include "platform/Dialogs.h"
 #include "sim/ChipLibrary.h"
 #include "sim/Simulator.h"
+#include "tests/lab/LabTestSupport.h"
 #include "tests/support/Program7400.h"
 #include "tests/support/VirtualTester.h"
 
 namespace vantorel::lab {
 namespace {
 
+using test::Chip;
+
 using TKind = TFault::TKind;
 using THintKind = TMissHint::TKind;
-
-sim::TChipModel Chip(const std::string &name) {
-  std::string error;
-  auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), name, error);
-  if (!chip) throw std::runtime_error(error);
-  return *chip;
-}
 
 TModelBench Bench(const sim::TChipModel &chip, const std::string &package) {
   std::string error;

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "sim/ChipLibrary.h"
 #include "sim/Simulator.h"
+#include "tests/lab/LabTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualTester.h"
@@ -21,12 +22,7 @@
 namespace vantorel::lab {
 namespace {
 
-std::vector<std::string> LibraryChipNames() {
-  std::vector<std::string> names;
-  for (const auto &chip : sim::LoadChipLibrary(sim::FindDataPath("chips/")).chips)
-    names.push_back(chip.Name());
-  return names;
-}
+using test::LibraryChipNames;
 
 std::string ExamplePath(const std::string &chip) {
   return std::string(VANTOREL_SOURCE_DIR) + "/data/examples/generated/" + chip + ".cfa";

@@ -11,12 +11,16 @@
 #include "platform/Dialogs.h"
 #include "sim/ChipLibrary.h"
 #include "sim/Simulator.h"
+#include "tests/lab/LabTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualTester.h"
 
 namespace vantorel::lab {
 namespace {
+
+using test::Chip;
+using test::Package;
 
 bool LoadProgram(TExtStrGr &grid, const std::string &path) {
   TScriptedDialogs dialogs;
@@ -39,20 +43,6 @@ std::string Results(TExtStrGr &grid) {
     text += ';';
   }
   return text;
-}
-
-sim::TChipModel Chip(const std::string &name) {
-  std::string error;
-  auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), name, error);
-  if (!chip) throw std::runtime_error(error);
-  return *chip;
-}
-
-sim::TPackage Package(const std::string &name) {
-  std::string error;
-  auto package = VirtualTesterPackage(test::ShippedPackageTable(), name, error);
-  if (!package) throw std::runtime_error(error);
-  return *package;
 }
 
 struct TAgreementCase {

@@ -13,24 +13,14 @@
 #include "platform/Dialogs.h"
 #include "sim/ChipLibrary.h"
 #include "sim/Simulator.h"
+#include "tests/lab/LabTestSupport.h"
 #include "tests/support/ProgramInvariants.h"
 
 namespace vantorel::lab {
 namespace {
 
-std::vector<std::string> LibraryChipNames() {
-  std::vector<std::string> names;
-  for (const auto &chip : sim::LoadChipLibrary(sim::FindDataPath("chips/")).chips)
-    names.push_back(chip.Name());
-  return names;
-}
-
-sim::TChipModel Chip(const std::string &name) {
-  std::string error;
-  auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), name, error);
-  if (!chip) throw std::runtime_error(error);
-  return *chip;
-}
+using test::Chip;
+using test::LibraryChipNames;
 
 TGeneratedProgram Generate(const sim::TChipModel &chip, TExtStrGr &grid) {
   std::string error;
