@@ -20,6 +20,7 @@
 #include "sim/ChipLibrary.h"
 #include "sim/LinePacer.h"
 #include "sim/PseudoTerminal.h"
+#include "sim/StopSignals.h"
 #include "sim/TesterEngine.h"
 
 #ifndef VANTOREL_SOURCE_DATA_DIR
@@ -29,12 +30,6 @@
 namespace vantorel::sim {
 
 namespace {
-
-volatile sig_atomic_t gStopSignal = 0;
-
-void OnStopSignal(int signal) {
-  gStopSignal = signal;
-}
 
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -78,27 +73,10 @@ std::string PrintableByte(uint8_t byte) {
   return text;
 }
 
-// Blocks SIGINT, SIGTERM and SIGHUP outside the wait, so a signal can only land inside ppoll.
-void InstallStopSignals(sigset_t &waitMask) {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaction(s, &action, nullptr);
-    sigaddset(&stops, s);
-  }
-  // A reader of stderr that goes away must not end the tester before it removes its link.
-  signal(SIGPIPE, SIG_IGN);
-  sigprocmask(SIG_BLOCK, &stops, &waitMask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, s);
-}
-
 // The loop: bytes in go to the engine, its replies leave through the pacer when due.
 void Serve(int master, TTesterEngine &engine, TLinePacer &pacer, TLogSink &log,
            const sigset_t &waitMask) {
-  while (gStopSignal == 0) {
+  while (StopSignal() == 0) {
     pollfd fd{master, POLLIN, 0};
     timespec timeout{};
     timespec *wait = nullptr;
@@ -253,8 +231,7 @@ int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &er
   std::string linkName =
       options.linkName.empty() ? "vtester-" + std::to_string(::getpid()) : options.linkName;
 
-  sigset_t waitMask;
-  InstallStopSignals(waitMask);
+  const sigset_t waitMask = InstallStopSignals();
   std::optional<TPortLink> link = TPortLink::Create(dir, linkName, pty->SlavePath(), error);
   if (!link) {
     err << "vantorel-tester-sim: " << error << '\n';
@@ -266,7 +243,7 @@ int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &er
   out << link->Path() << std::endl;
 
   Serve(pty->MasterFd(), engine, pacer, log, waitMask);
-  log.Trace("stopped by signal " + std::to_string(gStopSignal));
+  log.Trace("stopped by signal " + std::to_string(StopSignal()));
   return 0;
 }
 

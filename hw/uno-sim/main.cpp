@@ -24,6 +24,7 @@
 #include "sim/PseudoTerminal.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
+#include "sim/StopSignals.h"
 #include "sim/TesterEngine.h"
 
 #ifndef VANTOREL_DIY_FIRMWARE_ELF
@@ -94,29 +95,6 @@ std::optional<TUnoOptions> ParseOptions(std::vector<std::string> args, std::stri
   return options;
 }
 
-volatile sig_atomic_t gStopSignal = 0;
-
-void OnStopSignal(int signal) {
-  gStopSignal = signal;
-}
-
-// SIGINT, SIGTERM and SIGHUP are blocked outside the wait, so one can only land inside ppoll.
-sigset_t InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigset_t stops, waitMask;
-  sigemptyset(&stops);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-    sigaction(s, &action, nullptr);
-    sigaddset(&stops, s);
-  }
-  signal(SIGPIPE, SIG_IGN);
-  sigprocmask(SIG_BLOCK, &stops, &waitMask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, s);
-  return waitMask;
-}
-
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -165,7 +143,7 @@ struct TOutgoing {
 int Serve(int master, TUnoBoard &board, std::deque<TOutgoing> &outgoing, TClockAnchor &clock,
           TTrace &trace, const sigset_t &waitMask) {
   uint64_t burstUntil = 0;
-  while (gStopSignal == 0) {
+  while (sim::StopSignal() == 0) {
     const int64_t nowUs = NowUs();
     while (!outgoing.empty() && outgoing.front().dueUs <= nowUs) {
       const uint8_t byte = outgoing.front().byte;
@@ -206,7 +184,7 @@ int Serve(int master, TUnoBoard &board, std::deque<TOutgoing> &outgoing, TClockA
       return 1;
     }
   }
-  trace.Line("stopped by signal " + std::to_string(gStopSignal));
+  trace.Line("stopped by signal " + std::to_string(sim::StopSignal()));
   return 0;
 }
 
@@ -270,7 +248,7 @@ int Run(const TUnoOptions &options, FILE *announce) {
   }
   const std::string linkName =
       options.bench.linkName.empty() ? "uno-" + std::to_string(::getpid()) : options.bench.linkName;
-  const sigset_t waitMask = InstallStopSignals();
+  const sigset_t waitMask = sim::InstallStopSignals();
   std::optional<sim::TPortLink> link =
       sim::TPortLink::Create(dir, linkName, pty->SlavePath(), error);
   if (!link) {
