@@ -5,11 +5,11 @@
 
 namespace vantorel {
 
-const sim::TChipModel *ChooseLibraryChip(const sim::TChipLibrary &library, TDialogs &dialogs,
+const chip::TChipModel *ChooseLibraryChip(const chip::TChipLibrary &library, TDialogs &dialogs,
                                          const std::string &title, const std::string &prompt) {
   if (library.chips.empty()) return nullptr;
   std::vector<std::string> items;
-  for (const sim::TChipModel &chip : library.chips) items.push_back(sim::ChipListLine(chip));
+  for (const chip::TChipModel &chip : library.chips) items.push_back(chip::ChipListLine(chip));
   const std::optional<int> choice = dialogs.ChooseFromList(title, prompt, items);
   if (!choice || *choice < 0 || *choice >= static_cast<int>(library.chips.size())) return nullptr;
   return &library.chips[*choice];

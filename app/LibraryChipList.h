@@ -7,13 +7,13 @@
 #include <string>
 
 #include "platform/Dialogs.h"
-#include "sim/ChipLibrary.h"
+#include "chip/ChipLibrary.h"
 
 namespace vantorel {
 
 // The chip the user picks from library in the list dialog; nullptr when the library is empty or
 // the dialog was cancelled.
-const sim::TChipModel *ChooseLibraryChip(const sim::TChipLibrary &library, TDialogs &dialogs,
+const chip::TChipModel *ChooseLibraryChip(const chip::TChipLibrary &library, TDialogs &dialogs,
                                          const std::string &title, const std::string &prompt);
 
 }  // namespace vantorel

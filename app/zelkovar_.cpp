@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/DataFiles.h"
 #include "app/zelkovar_.h"
 
 #include <QApplication>
@@ -36,7 +37,6 @@
 #include "platform/qt/GridView.h"
 #include "platform/qt/QtMemo.h"
 #include "platform/qt/QtTimer.h"
-#include "sim/Simulator.h"
 
 // The window's images live in a static library: make sure the linker keeps them.
 static void InitVantorelResources() {
@@ -329,7 +329,7 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
   }
 
   HomeDir = ProgramHomeDir();
-  ChipsDir = sim::FindDataPath("chips/");
+  ChipsDir = FindDataPath("chips/");
   CFAFile = std::make_unique<TCFAFile>(dialogs_);
   CFAFile->Grid = StrGr.get();
   MakeConsol();

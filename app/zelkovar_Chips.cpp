@@ -11,9 +11,10 @@
 #include "grid/ExtStrGrUnit.h"
 #include "lab/Coverage.h"
 #include "lab/Identification.h"
+#include "lab/CoverageText.h"
 #include "lab/ProgramGenerator.h"
 #include "platform/qt/QtTimer.h"
-#include "sim/ChipLibrary.h"
+#include "chip/ChipLibrary.h"
 
 namespace vantorel {
 namespace {
@@ -51,13 +52,13 @@ std::string CaseLine(const lab::TIdentifyCase &c) {
 }  // namespace
 
 void TZelkovarform::FileCreateFromChipClick() {
-  const sim::TChipLibrary library = sim::LoadChipLibrary(ChipsDir);
+  const chip::TChipLibrary library = chip::LoadChipLibrary(ChipsDir);
   if (library.chips.empty()) {
     if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
     Consol->WriteLine("В библиотеке микросхем " + ChipsDir + " нет ни одной микросхемы.");
     return;
   }
-  const sim::TChipModel *chip =
+  const chip::TChipModel *chip =
       ChooseLibraryChip(library, dialogs_, "Создать по микросхеме",
                         "Выберите микросхему, тестовую программу для которой создать:");
   if (chip == nullptr) return;
@@ -74,10 +75,11 @@ void TZelkovarform::FileCreateFromChipClick() {
   StopRunBeforeProgramChange();
   if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
   const std::string file = ProposedFileName(FileDialogDir(), chip->Name());
-  Consol->WriteLine("Создается новый файл по микросхеме " + sim::ChipListLine(*chip) + ":");
+  Consol->WriteLine("Создается новый файл по микросхеме " + chip::ChipListLine(*chip) + ":");
   Consol->WriteLine("имя корпуса: " + generated.PackageName + ", кол-во выводов: " +
                     std::to_string(generated.PinCount()) + ", имя файла: " + file + ";");
-  for (const std::string &line : lab::CoverageLines(*program, lab::TLanguage::Russian))
+  for (const std::string &line :
+       lab::GeneratedProgramLines(*program, *chip, lab::TLanguage::Russian))
     Consol->WriteLine(line + ".");
   loadingProgram_ = true;
   lab::CopyProgram(generated, *StrGr);
@@ -107,7 +109,7 @@ void TZelkovarform::TestIdentifyClick() {
   // A student with a program open tests a chip of its package; without one, any chip.
   const std::string package = StrGr->Initialized ? StrGr->PackageName : std::string();
   auto identification = std::make_unique<lab::TIdentification>(
-      TesterDevice(), sim::LoadChipLibrary(ChipsDir), package, std::make_unique<TQtTimer>(),
+      TesterDevice(), chip::LoadChipLibrary(ChipsDir), package, std::make_unique<TQtTimer>(),
       std::make_unique<TQtTimer>(), Test ? Test->Interval() : TTest::kDefaultIntervalMs);
   if (identification->Groups().empty()) {
     Consol->WriteLine(package.empty() ? "В библиотеке микросхем нет ни одной микросхемы."

@@ -3,12 +3,12 @@
 // out on the chip model, so that it needs no tester and works while the program is edited.
 
 #include "app/LibraryChipList.h"
+#include "platform/DataFiles.h"
 #include "app/zelkovar_.h"
 #include "grid/ExtStrGrUnit.h"
 #include "lab/Coverage.h"
 #include "lab/CoverageText.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
 
 namespace vantorel {
 namespace {
@@ -17,9 +17,9 @@ constexpr auto kRussian = lab::TLanguage::Russian;
 
 // The chip the description names, else the one the user picks from the library; nullptr when
 // there is none or the user cancelled.
-const sim::TChipModel *ChooseChip(const sim::TChipLibrary &library, const std::string &named,
+const chip::TChipModel *ChooseChip(const chip::TChipLibrary &library, const std::string &named,
                                   TDialogs &dialogs) {
-  if (const sim::TChipModel *chip = sim::FindChip(library.chips, named)) return chip;
+  if (const chip::TChipModel *chip = chip::FindChip(library.chips, named)) return chip;
   const std::string prompt =
       (named.empty() ? std::string("Описание программы не называет микросхему.")
                      : "Микросхемы «" + named + "» нет в библиотеке.") +
@@ -28,22 +28,29 @@ const sim::TChipModel *ChooseChip(const sim::TChipLibrary &library, const std::s
 }
 
 std::vector<std::string> ReportLines(const lab::TCoverage &coverage, const TExtStrGr &grid,
-                                     const sim::TChipModel &chip) {
-  std::vector<std::string> lines;
+                                     const chip::TChipModel &chip) {
+  std::vector<std::string> lines{lab::GradeSummaryText(chip.Name(), coverage, kRussian) + "."};
   if (!coverage.RightForGoodChip()) {
-    lines.push_back("Программа неверна для исправной микросхемы: " +
-                    lab::DisagreementText(*coverage.goodChipFailure, grid, kRussian));
+    lines.push_back("Первый шаг, который исправная микросхема не проходит: " +
+                    lab::DisagreementText(*coverage.goodChipFailure, grid, kRussian) + ".");
+    return lines;
   }
-  lines.push_back("Обнаруживается неисправностей: " + std::to_string(coverage.Detected()) + " из " +
-                  std::to_string(coverage.Total()) + " (" +
-                  lab::PercentText(coverage.Detected(), coverage.Total()) + "%).");
-  if (coverage.Detected() == coverage.Total()) return lines;
-  lines.push_back("Пропущенные неисправности:");
-  for (const lab::TFaultOutcome &outcome : coverage.faults) {
-    if (outcome.Detected()) continue;
-    lines.push_back("  " + lab::FaultText(outcome.fault, chip, kRussian) + " — " +
-                    lab::HintText(outcome.hint, chip, kRussian));
-  }
+  const auto list = [&](lab::TFaultClass faultClass, const char *heading, auto why) {
+    bool first = true;
+    for (const lab::TFaultOutcome &outcome : coverage.faults) {
+      if (outcome.faultClass != faultClass) continue;
+      if (first) lines.push_back(heading);
+      first = false;
+      lines.push_back("  " + lab::FaultText(outcome.fault, chip, kRussian) + " — " + why(outcome));
+    }
+  };
+  list(lab::TFaultClass::Missed, "Пропущенные неисправности:", [&](const lab::TFaultOutcome &o) {
+    return lab::HintText(o.hint, chip, kRussian);
+  });
+  list(lab::TFaultClass::Untestable, "Непроверяемые неисправности (не входят в процент):",
+       [&](const lab::TFaultOutcome &o) {
+         return lab::UntestableText(o.untestable, chip, kRussian);
+       });
   return lines;
 }
 
@@ -52,20 +59,20 @@ std::vector<std::string> ReportLines(const lab::TCoverage &coverage, const TExtS
 void TZelkovarform::TestGradeClick() {
   if (!StrGr || !StrGr->Initialized) return;
   if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
-  const sim::TChipLibrary library = sim::LoadChipLibrary(ChipsDir);
-  const sim::TChipModel *chip =
+  const chip::TChipLibrary library = chip::LoadChipLibrary(ChipsDir);
+  const chip::TChipModel *chip =
       ChooseChip(library, lab::DescribedChipName(StrGr->Description), dialogs_);
   if (chip == nullptr) {
     Consol->WriteLine("Оценка программы отменена: микросхема не выбрана.");
     return;
   }
-  Consol->WriteLine("Оценка программы для микросхемы " + sim::ChipNameWithAliases(*chip) + " (" +
+  Consol->WriteLine("Оценка программы для микросхемы " + chip::ChipNameWithAliases(*chip) + " (" +
                     chip->Title() + "):");
   // The student's grid keeps its results: the bench runs on a copy.
   TExtStrGr copy;
   lab::CopyProgram(*StrGr, copy);
   lab::TBenchProblem problem;
-  const auto bench = lab::BenchForProgram(copy, *chip, sim::FindDataPath("tipdevice.ini"), problem);
+  const auto bench = lab::BenchForProgram(copy, *chip, problem);
   if (!bench) {
     Consol->WriteLine(lab::BenchProblemText(problem, copy, *chip, kRussian) + ".");
     return;

@@ -12,30 +12,30 @@
 #include "lab/Coverage.h"
 #include "lab/CoverageText.h"
 #include "lab/TestReport.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
 
 namespace vantorel::cli {
 namespace {
 
 const char kUsage[] =
     "usage: vantorel-cli coverage FILE.cfa... [--chip CHIP] [--report FILE.csv|FILE.xml] "
-    "[--chips DIR] [--home DIR | --tipdevice PATH]\n";
+    "[--chips DIR]\n";
 
 struct TCoverageOptions {
   std::vector<std::string> files;
   std::string chip;  // empty: each program's description names it
   std::string report;
-  std::string chipsDir = sim::FindDataPath("chips/");
-  std::string table = sim::FindDataPath("tipdevice.ini");
+  std::string chipsDir = FindDataPath("chips/");
 };
 
 std::optional<TCoverageOptions> ParseOptions(const std::vector<std::string> &args,
                                              std::string &error) {
   TCoverageOptions options;
   const std::vector<std::pair<std::string, std::string *>> valued = {
-      {"--chip", &options.chip},  {"--report", &options.report},   {"--chips", &options.chipsDir},
-      {"--home", &options.table}, {"--tipdevice", &options.table},
+      {"--chip", &options.chip},
+      {"--report", &options.report},
+      {"--chips", &options.chipsDir},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string &arg = args[i];
@@ -54,8 +54,6 @@ std::optional<TCoverageOptions> ParseOptions(const std::vector<std::string> &arg
       return std::nullopt;
     }
     *option->second = args[++i];
-    if (arg == "--home")
-      options.table += (options.table.back() == '/' ? "" : "/") + std::string("tipdevice.ini");
     if (arg == "--chips" && options.chipsDir.back() != '/') options.chipsDir += '/';
   }
   if (options.files.empty()) {
@@ -72,7 +70,8 @@ struct TGraded {
   std::string chip;
   std::optional<lab::TCoverage> coverage;
   std::string detail;               // the good-chip disagreement, or why it was not graded
-  std::vector<std::string> missed;  // "fault: hint"
+  std::vector<std::string> missed;      // "fault: hint"
+  std::vector<std::string> untestable;  // "fault: why"
   std::vector<lab::TReportCase> cases;
 };
 
@@ -81,9 +80,9 @@ std::string Verdict(const TGraded &graded) {
   return graded.coverage->RightForGoodChip() ? "right" : "wrong for a good chip";
 }
 
-TGraded Grade(const std::string &file, const sim::TChipModel *givenChip,
-              const sim::TChipLibrary &library, const TCoverageOptions &options) {
-  TGraded graded{file, {}, std::nullopt, {}, {}, {}};
+TGraded Grade(const std::string &file, const chip::TChipModel *givenChip,
+              const chip::TChipLibrary &library, const TCoverageOptions &options) {
+  TGraded graded{file, {}, std::nullopt, {}, {}, {}, {}};
   TExtStrGr grid;
   std::ostringstream loaderLines;
   std::ostringstream systemError;
@@ -94,10 +93,10 @@ TGraded Grade(const std::string &file, const sim::TChipModel *givenChip,
     while (!graded.detail.empty() && graded.detail.back() == '\n') graded.detail.pop_back();
     return graded;
   }
-  const sim::TChipModel *chip = givenChip;
+  const chip::TChipModel *chip = givenChip;
   if (chip == nullptr) {
     const std::string named = lab::DescribedChipName(grid.Description);
-    chip = sim::FindChip(library.chips, named);
+    chip = chip::FindChip(library.chips, named);
     if (chip == nullptr) {
       graded.detail = "its description names no library chip (\"" + named + "\"); give --chip";
       return graded;
@@ -106,7 +105,7 @@ TGraded Grade(const std::string &file, const sim::TChipModel *givenChip,
   graded.chip = chip->Name();
   constexpr auto kEnglish = lab::TLanguage::English;
   lab::TBenchProblem problem;
-  const auto bench = lab::BenchForProgram(grid, *chip, options.table, problem);
+  const auto bench = lab::BenchForProgram(grid, *chip, problem);
   if (!bench) {
     graded.detail = lab::BenchProblemText(problem, grid, *chip, kEnglish);
     return graded;
@@ -121,13 +120,23 @@ TGraded Grade(const std::string &file, const sim::TChipModel *givenChip,
   }
   for (const lab::TFaultOutcome &outcome : coverage.faults) {
     const std::string fault = lab::FaultText(outcome.fault, *chip, kEnglish);
-    if (outcome.Detected()) {
-      graded.cases.push_back({fault, true, {}});
-      continue;
+    switch (outcome.faultClass) {
+      case lab::TFaultClass::Detected:
+        graded.cases.push_back({fault, true, "detected"});
+        break;
+      case lab::TFaultClass::Untestable: {
+        const std::string why = lab::UntestableText(outcome.untestable, *chip, kEnglish);
+        graded.untestable.push_back(fault + ": " + why);
+        graded.cases.push_back({fault, true, "untestable: " + why});
+        break;
+      }
+      case lab::TFaultClass::Missed: {
+        const std::string hint = lab::HintText(outcome.hint, *chip, kEnglish);
+        graded.missed.push_back(fault + ": " + hint);
+        graded.cases.push_back({fault, false, "missed: " + hint});
+        break;
+      }
     }
-    const std::string hint = lab::HintText(outcome.hint, *chip, kEnglish);
-    graded.missed.push_back(fault + ": " + hint);
-    graded.cases.push_back({fault, false, "missed: " + hint});
   }
   return graded;
 }
@@ -138,11 +147,11 @@ void PrintFile(const TGraded &graded, std::ostream &out, std::ostream &err) {
     return;
   }
   const lab::TCoverage &coverage = *graded.coverage;
-  out << graded.file << ": chip " << graded.chip << ", " << coverage.steps << " steps, "
-      << coverage.Detected() << " of " << coverage.Total() << " faults detected ("
-      << lab::PercentText(coverage.Detected(), coverage.Total()) << "%)\n";
+  out << graded.file << ": "
+      << lab::GradeSummaryText(graded.chip, coverage, lab::TLanguage::English) << '\n';
   if (!coverage.RightForGoodChip()) out << "  WRONG for a good chip: " << graded.detail << '\n';
   for (const std::string &line : graded.missed) out << "  missed: " << line << '\n';
+  for (const std::string &line : graded.untestable) out << "  untestable: " << line << '\n';
 }
 
 // Characters, not bytes, so that Cyrillic names line up.
@@ -155,14 +164,15 @@ std::size_t Width(const std::string &text) {
 void PrintTable(const std::vector<TGraded> &group, std::ostream &out) {
   std::vector<std::vector<std::string>> rows = {{"file", "steps", "detected", "%", "verdict"}};
   for (const TGraded &graded : group) {
-    if (!graded.coverage) {
-      rows.push_back({graded.file, "-", "-", "-", Verdict(graded)});
+    if (!graded.coverage || !graded.coverage->RightForGoodChip()) {
+      const std::string steps = graded.coverage ? std::to_string(graded.coverage->steps) : "-";
+      rows.push_back({graded.file, steps, "-", "-", Verdict(graded)});
       continue;
     }
     const lab::TCoverage &c = *graded.coverage;
     rows.push_back({graded.file, std::to_string(c.steps),
-                    std::to_string(c.Detected()) + "/" + std::to_string(c.Total()),
-                    lab::PercentText(c.Detected(), c.Total()), Verdict(graded)});
+                    std::to_string(c.Detected()) + "/" + std::to_string(c.Testable()),
+                    lab::PercentText(c.Detected(), c.Testable()), Verdict(graded)});
   }
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto &row : rows)
@@ -186,16 +196,16 @@ int RunCoverage(const std::vector<std::string> &args, std::ostream &out, std::os
     err << "vantorel-cli coverage: " << error << '\n' << kUsage;
     return kExitUsage;
   }
-  sim::TChipLibrary library;
-  std::optional<sim::TChipModel> givenChip;
+  chip::TChipLibrary library;
+  std::optional<chip::TChipModel> givenChip;
   if (!options->chip.empty()) {
-    givenChip = sim::LoadLibraryChip(options->chipsDir, options->chip, error);
+    givenChip = chip::LoadLibraryChip(options->chipsDir, options->chip, error);
     if (!givenChip) {
       err << "vantorel-cli coverage: " << error << '\n';
       return kExitUsage;
     }
   } else {
-    library = sim::LoadChipLibrary(options->chipsDir);
+    library = chip::LoadChipLibrary(options->chipsDir);
   }
 
   std::vector<TGraded> group;
@@ -229,11 +239,13 @@ int RunCoverage(const std::vector<std::string> &args, std::ostream &out, std::os
 
 const TVerbRegistration registration({
     "coverage",
-    "coverage FILE.cfa... [--chip CHIP] [--report FILE.csv|FILE.xml] [--chips DIR] "
-    "[--home DIR | --tipdevice PATH]",
-    "grades test programs on the chip model: every step must pass on a good chip, then each "
-    "single fault (a signal pin stuck at 0 or 1, an output open, neighbouring pins shorted) is "
-    "detected or missed, with a hint for each missed one; the chip is --chip (a name or an "
+    "coverage FILE.cfa... [--chip CHIP] [--report FILE.csv|FILE.xml] [--chips DIR]",
+    "grades test programs on the chip model, from any power-up state of the chip: every check "
+    "must hold on a good chip whatever state it powered up in (else the program is wrong and "
+    "gets no percentage), then each single fault (a signal pin stuck at 0 or 1 as the chip sees "
+    "it, a pin open, neighbouring signal pins bridged, a memory bit stuck or inert) is detected, "
+    "missed (with a hint) or untestable (proved on the model, with why, and left out of the "
+    "percentage); only a read pin's expected 0 or 1 detects; the chip is --chip (a name or an "
     "equivalent's) or the one each program's description names; several files end with a "
     "table; --report writes CSV or JUnit XML by its extension; exit 0 when every program is "
     "right for a good chip, 1 when any is wrong, 2 when a file cannot be graded",

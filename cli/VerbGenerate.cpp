@@ -7,10 +7,11 @@
 
 #include "cli/Verbs.h"
 #include "files/CFAFileUnit.h"
+#include "lab/CoverageText.h"
 #include "lab/ProgramGenerator.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
 
 namespace vantorel::cli {
 namespace {
@@ -23,7 +24,7 @@ const char kUsage[] =
 
 struct TGenerateOptions {
   std::vector<std::string> names;
-  std::string chipsDir = sim::FindDataPath("chips/");
+  std::string chipsDir = FindDataPath("chips/");
   bool force = false;
 };
 
@@ -61,7 +62,7 @@ int RunGenerate(const std::vector<std::string> &args, std::ostream &out, std::os
     return kExitUsage;
   }
   const std::string &path = options->names[1];
-  const auto chip = sim::LoadLibraryChip(options->chipsDir, options->names[0], error);
+  const auto chip = chip::LoadLibraryChip(options->chipsDir, options->names[0], error);
   if (!chip) {
     err << "vantorel-cli generate: " << error << '\n';
     return kExitUsage;
@@ -85,7 +86,9 @@ int RunGenerate(const std::vector<std::string> &args, std::ostream &out, std::os
     err << "vantorel-cli generate: cannot write " << path << ": " << file.FileError() << '\n';
     return kExitUsage;
   }
-  for (const std::string &line : lab::CoverageLines(*program)) out << line << '\n';
+  for (const std::string &line :
+       lab::GeneratedProgramLines(*program, *chip, lab::TLanguage::English))
+    out << line << '\n';
   out << "written to " << path << '\n';
   return kExitOk;
 }
@@ -93,11 +96,12 @@ int RunGenerate(const std::vector<std::string> &args, std::ostream &out, std::os
 const TVerbRegistration registration({
     "generate",
     "generate CHIP OUT.cfa [--chips DIR] [--force]",
-    "writes a test program for a library chip (named by itself or an equivalent): every input "
-    "combination of each gate or block, every memory state with its clock edges and "
-    "asynchronous set/clear, then steps found on the model where a pin stuck at 0 or 1 does "
-    "not yet show on an output; the expected levels those of the good chip; prints what it "
-    "covers; an existing OUT.cfa is replaced only with --force",
+    "writes a short test program for a library chip (named by itself or an equivalent) that "
+    "detects every testable fault of the chip (pins stuck, open or bridged, memory bits stuck or "
+    "inert) from any power-up state: steps that bring the chip to one state first, then steps "
+    "found on the model, each clock or control changing alone; the expected levels those of the "
+    "good chip (x where they depend on the power-up state); prints what it covers and the "
+    "untestable faults with why; an existing OUT.cfa is replaced only with --force",
     RunGenerate,
 });
 

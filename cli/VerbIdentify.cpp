@@ -13,8 +13,8 @@
 #include "cli/Verbs.h"
 #include "lab/ProgramGenerator.h"
 #include "lab/TestReport.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
 
 namespace vantorel::cli {
 namespace {
@@ -33,7 +33,7 @@ constexpr auto kPause = std::chrono::seconds(3);
 struct TIdentifyOptions {
   std::vector<std::string> testerArgs;  // --home, passed on
   std::string package;
-  std::string chipsDir = sim::FindDataPath("chips/");
+  std::string chipsDir = FindDataPath("chips/");
   bool yes = false;
 };
 
@@ -85,7 +85,7 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
         << kUsage;
     return kExitUsage;
   }
-  const sim::TChipLibrary library = sim::LoadChipLibrary(options->chipsDir);
+  const chip::TChipLibrary library = chip::LoadChipLibrary(options->chipsDir);
   for (const std::string &problem : library.problems) err << problem << '\n';
   const std::vector<lab::TSupplyGroup> groups = lab::SupplyGroups(library.chips, options->package);
   if (groups.empty()) {
@@ -112,14 +112,14 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
       err << log.str() << "vantorel-cli identify: the tester cannot test " << group.package << '\n';
       return kExitUsage;
     }
-    for (const sim::TChipModel *chip : group.chips) {
+    for (const chip::TChipModel *chip : group.chips) {
       TExtStrGr grid;
       if (!lab::GenerateProgram(*chip, grid, error)) {
         err << chip->Name() << ": " << error << '\n';
         continue;
       }
       const TProgramRun run = RunOnTester(*device, grid, console.Writer(), tester->IntervalMs);
-      cases.push_back(lab::ScoreRun(sim::ChipNameWithAliases(*chip), grid, run));
+      cases.push_back(lab::ScoreRun(chip::ChipNameWithAliases(*chip), grid, run));
     }
   }
 

@@ -9,138 +9,150 @@ namespace {
 using TKind = TFault::TKind;
 using THintKind = TMissHint::TKind;
 
-bool IsOutput(sim::TPinKind kind) {
-  return kind == sim::TPinKind::Output || kind == sim::TPinKind::OpenCollector;
+constexpr uint64_t kAllLanes = ~0ULL;
+
+bool IsOutput(chip::TPinKind kind) {
+  return kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector;
 }
 
-bool IsSignal(sim::TPinKind kind) {
-  return kind == sim::TPinKind::Input || IsOutput(kind);
-}
-
-// What one run gave: each step's results, pin by pin, and whether it was read.
-struct TPicture {
-  std::vector<std::vector<TLevel>> results;  // [step index][pin index]
-  std::vector<bool> read;
-};
-
-// The program's steps in column order (step i has Number i + 1).
-std::vector<TStrGrLine *> StepsOf(TExtStrGr &grid) {
-  std::vector<TStrGrLine *> steps;
-  for (const auto &line : grid.Lines)
-    if (line->Kind == KindStep) steps.push_back(line.get());
-  return steps;
+// The lanes of a read in which it is known to be other than `level`.
+uint64_t LanesOtherThan(const chip::TLanes &read, TLevel level) {
+  return level == Level1 ? read.zero : level == Level0 ? read.one : 0;
 }
 
 class TGrader {
  public:
   TGrader(TExtStrGr &grid, const TModelBench &bench)
-      : grid_(grid), bench_(bench), bits_(bench.BitsFor(grid)), steps_(StepsOf(grid)) {}
+      : bench_(bench),
+        program_(BenchProgramOf(grid)),
+        shape_(bench.Chip(), bench.PinCount()),
+        moves_(shape_) {
+    bench.Run(grid);
+  }
 
   TCoverage Grade() {
     TCoverage coverage;
-    coverage.steps = static_cast<int>(steps_.size());
-    good_ = RunWith({});
-    passing_.assign(steps_.size(), false);
-    for (std::size_t s = 0; s < steps_.size(); ++s) {
-      passing_[s] = good_.read[s] && StepPasses(*steps_[s]);
-      if (!passing_[s] && !coverage.goodChipFailure) coverage.goodChipFailure = Disagreement(s);
+    coverage.steps = static_cast<int>(program_.steps.size() + program_.unreached.size());
+    good_ = bench_.Run(program_);
+    passing_.assign(program_.steps.size(), false);
+    for (size_t s = 0; s < program_.steps.size(); ++s) {
+      passing_[s] = Disagreeing(s).empty();
+      if (!passing_[s] && !coverage.goodChipFailure)
+        coverage.goodChipFailure = TStepDisagreement{program_.steps[s].number, true, Disagreeing(s)};
     }
+    if (!coverage.goodChipFailure && !program_.unreached.empty())
+      coverage.goodChipFailure = TStepDisagreement{program_.unreached.front(), false, {}};
+    if (coverage.goodChipFailure) return coverage;
     for (const TFault &fault : ChipFaults(bench_.Chip())) coverage.faults.push_back(Try(fault));
     return coverage;
   }
 
  private:
-  TPicture RunWith(const TFault &fault) {
-    const std::vector<int> readNumbers = bench_.Run(grid_, fault);
-    TPicture picture;
-    picture.read.assign(steps_.size(), false);
-    for (int number : readNumbers)
-      if (number >= 1 && number <= static_cast<int>(steps_.size())) picture.read[number - 1] = true;
-    for (const TStrGrLine *step : steps_) {
-      std::vector<TLevel> levels;
-      levels.reserve(step->Pins.size());
-      for (const auto &cell : step->Pins) levels.push_back(cell ? cell->Result : LevelX);
-      picture.results.push_back(std::move(levels));
+  // The pins of reached step s whose check the good chip does not meet from every power-up state.
+  std::vector<TPinDisagreement> Disagreeing(size_t s) const {
+    const TBenchStep &step = program_.steps[s];
+    std::vector<TPinDisagreement> pins;
+    for (int pin = 1; pin <= program_.pinCount; ++pin) {
+      const size_t p = static_cast<size_t>(pin - 1);
+      const bool driven = step.driven[p] != LevelX;
+      const TLevel given = driven ? step.driven[p] : step.expected[p];
+      if (given == LevelX) continue;
+      const TLevel read = CommonLevel(good_[s][p]);
+      if (read != given) pins.push_back({pin, driven, given, read});
     }
-    return picture;
-  }
-
-  bool StepPasses(const TStrGrLine &step) const {
-    return MismatchedPins(step, bits_, grid_.PinCount()).empty();
-  }
-
-  TStepDisagreement Disagreement(std::size_t s) const {
-    const TStrGrLine &step = *steps_[s];
-    TStepDisagreement disagreement{step.Number, good_.read[s], {}};
-    for (int pin : MismatchedPins(step, bits_, grid_.PinCount())) {
-      const TPinsData &cell = *step.GetPin(pin - 1);
-      const bool driven = step.GetPinMode(pin) == ModeOut;
-      disagreement.pins.push_back(
-          {pin, driven, driven ? cell.Stimulus : cell.Expected, cell.Result});
-    }
-    return disagreement;
+    return pins;
   }
 
   TFaultOutcome Try(const TFault &fault) {
-    const TPicture faulty = RunWith(fault);
-    TFaultOutcome outcome{fault, 0, {}};
-    for (std::size_t s = 0; s < steps_.size(); ++s) {
-      if (!passing_[s]) continue;
-      if (!faulty.read[s] || !StepPasses(*steps_[s])) {
-        outcome.detectingStep = steps_[s]->Number;
+    const TBenchReads faulty = bench_.Run(program_, fault);
+    TFaultOutcome outcome{fault, TFaultClass::Missed, 0, {}, {}};
+    uint64_t lanes = 0;
+    for (size_t s = 0; s < program_.steps.size() && passing_[s]; ++s) {
+      const TBenchStep &step = program_.steps[s];
+      for (size_t p = 0; p < step.expected.size(); ++p)
+        lanes |= LanesOtherThan(faulty[s][p], step.expected[p]);
+      if (lanes == kAllLanes) {
+        outcome.faultClass = TFaultClass::Detected;
+        outcome.detectingStep = step.number;
         return outcome;
       }
     }
-    outcome.hint = HintFor(fault, faulty);
+    if (const auto proof = ProveUntestable(shape_, moves_, fault)) {
+      outcome.faultClass = TFaultClass::Untestable;
+      outcome.untestable = *proof;
+      return outcome;
+    }
+    outcome.hint = lanes != 0 ? TMissHint{THintKind::SomeStatesOnly} : HintFor(fault, faulty);
     return outcome;
   }
 
-  // The first pin of a passing step whose reading the fault changes: no step checks it there.
-  std::optional<TMissHint> UncheckedChange(const TPicture &faulty) const {
-    for (std::size_t s = 0; s < steps_.size(); ++s) {
-      if (!passing_[s]) continue;
-      for (std::size_t p = 0; p < faulty.results[s].size(); ++p) {
-        const TLevel bad = faulty.results[s][p];
-        const TLevel good = good_.results[s][p];
-        if (bad != good)
-          return TMissHint{
-              THintKind::Unchecked, static_cast<int>(p) + 1, 0, bad, steps_[s]->Number, good};
+  // The first pin of a step whose reading the fault changes where the step does not check it, or
+  // the first driven pin whose read-back it changes.
+  std::optional<TMissHint> VisibleChange(const TBenchReads &faulty) const {
+    std::optional<TMissHint> readBack;
+    for (size_t s = 0; s < program_.steps.size(); ++s) {
+      const TBenchStep &step = program_.steps[s];
+      for (size_t p = 0; p < step.expected.size(); ++p) {
+        const TLevel good = CommonLevel(good_[s][p]);
+        if (good == LevelX) continue;
+        const uint64_t other = LanesOtherThan(faulty[s][p], good);
+        if (other == 0) continue;
+        const int pin = static_cast<int>(p) + 1;
+        if (step.driven[p] != LevelX) {
+          if (!readBack) readBack = TMissHint{THintKind::ReadBackOnly, pin};
+          continue;
+        }
+        const TLevel bad = good == Level1 ? Level0 : Level1;
+        return TMissHint{THintKind::Unchecked, pin, 0, bad, step.number, good};
       }
     }
-    return std::nullopt;
+    return readBack;
   }
 
-  // Whether some passing step meets the test, given the step and its good results.
+  // Whether some step meets the test, given the step and the good chip's reads.
   template <typename TTest>
-  bool AnyPassingStep(TTest test) const {
-    for (std::size_t s = 0; s < steps_.size(); ++s)
-      if (passing_[s] && test(*steps_[s], good_.results[s])) return true;
+  bool AnyStep(TTest test) const {
+    for (size_t s = 0; s < program_.steps.size(); ++s)
+      if (test(program_.steps[s], good_[s])) return true;
     return false;
   }
 
-  TMissHint HintFor(const TFault &fault, const TPicture &faulty) const {
-    if (auto unchecked = UncheckedChange(faulty)) return *unchecked;
+  TMissHint HintFor(const TFault &fault, const TBenchReads &faulty) const {
+    if (auto visible = VisibleChange(faulty)) return *visible;
     const int pin = fault.pin;
     switch (fault.kind) {
       case TKind::StuckAt0:
-      case TKind::StuckAt1: {
-        // The fault shows only when the pin is made to carry the other level.
-        const TLevel other = fault.kind == TKind::StuckAt0 ? Level1 : Level0;
-        if (IsOutput(bench_.Chip().Pin(pin).kind)) return {THintKind::NeverReadAt, pin, 0, other};
-        const bool driven = AnyPassingStep([&](const TStrGrLine &step, const auto &) {
-          return step.GetPinMode(pin) == ModeOut && step.GetPin(pin - 1)->Stimulus == other;
+      case TKind::StuckAt1:
+      case TKind::Open: {
+        const bool output = IsOutput(bench_.Chip().Pin(pin).kind);
+        if (fault.kind == TKind::Open && output) return {THintKind::OpenNeverShows, pin};
+        // The fault shows only when the pin is made to carry the other level; an open input
+        // acts as 1.
+        const TLevel other = fault.kind == TKind::StuckAt1 || fault.kind == TKind::Open ? Level0
+                                                                                        : Level1;
+        if (output) return {THintKind::NeverReadAt, pin, 0, other};
+        const bool driven = AnyStep([&](const TBenchStep &step, const auto &) {
+          return step.driven[static_cast<size_t>(pin - 1)] == other;
         });
         return {driven ? THintKind::DrivenWithoutEffect : THintKind::NeverDriven, pin, 0, other};
       }
-      case TKind::Open:
-        return {THintKind::OpenNeverShows, pin};
       case TKind::Short: {
-        const bool apart = AnyPassingStep([&](const TStrGrLine &, const auto &results) {
-          const TLevel a = results[fault.pin - 1];
-          const TLevel b = results[fault.otherPin - 1];
+        const bool apart = AnyStep([&](const TBenchStep &, const auto &reads) {
+          const TLevel a = CommonLevel(reads[static_cast<size_t>(fault.pin - 1)]);
+          const TLevel b = CommonLevel(reads[static_cast<size_t>(fault.otherPin - 1)]);
           return a != LevelX && b != LevelX && a != b;
         });
         return {apart ? THintKind::ApartWithoutEffect : THintKind::NeverApart, pin, fault.otherPin};
+      }
+      case TKind::MemoryStuckAt0:
+      case TKind::MemoryStuckAt1:
+      case TKind::MemoryInert: {
+        TMissHint hint{THintKind::MemoryUnseen};
+        hint.signal = fault.signal;
+        hint.level = fault.kind == TKind::MemoryStuckAt0   ? Level1
+                     : fault.kind == TKind::MemoryStuckAt1 ? Level0
+                                                           : LevelX;
+        return hint;
       }
       case TKind::None:
         break;
@@ -148,11 +160,11 @@ class TGrader {
     return {};
   }
 
-  TExtStrGr &grid_;
   const TModelBench &bench_;
-  const TStepBits bits_;
-  const std::vector<TStrGrLine *> steps_;
-  TPicture good_;
+  const TBenchProgram program_;
+  const TStepShape shape_;
+  const TMoves moves_;
+  TBenchReads good_;
   std::vector<bool> passing_;
 };
 
@@ -163,39 +175,23 @@ int TCoverage::Detected() const {
                                         [](const TFaultOutcome &f) { return f.Detected(); }));
 }
 
-std::vector<TFault> ChipFaults(const sim::TChipModel &chip) {
-  std::vector<TFault> faults;
-  const int pins = chip.PinCount();
-  for (int pin = 1; pin <= pins; ++pin) {
-    if (!IsSignal(chip.Pin(pin).kind)) continue;
-    faults.push_back({TKind::StuckAt0, pin});
-    faults.push_back({TKind::StuckAt1, pin});
-  }
-  for (int pin = 1; pin <= pins; ++pin) {
-    if (IsOutput(chip.Pin(pin).kind)) faults.push_back({TKind::Open, pin});
-  }
-  const int row = pins / 2;
-  for (int pin = 1; pin < pins; ++pin)
-    if (pin != row) faults.push_back({TKind::Short, pin, pin + 1});
-  return faults;
+int TCoverage::Untestable() const {
+  return static_cast<int>(std::count_if(faults.begin(), faults.end(), [](const TFaultOutcome &f) {
+    return f.faultClass == TFaultClass::Untestable;
+  }));
 }
 
 TCoverage GradeProgram(TExtStrGr &grid, const TModelBench &bench) {
   return TGrader(grid, bench).Grade();
 }
 
-std::optional<TModelBench> BenchForProgram(const TExtStrGr &grid, const sim::TChipModel &chip,
-                                           const std::string &tablePath, TBenchProblem &problem) {
-  auto package = VirtualTesterPackage(tablePath, grid.PackageName, problem.detail);
-  if (!package) {
-    problem.kind = TBenchProblem::TKind::NoPackage;
+std::optional<TModelBench> BenchForProgram(const TExtStrGr &grid, const chip::TChipModel &chip,
+                                           TBenchProblem &problem) {
+  if (chip.PinCount() > grid.PinCount()) {
+    problem = {TBenchProblem::TKind::ChipTooLarge};
     return std::nullopt;
   }
-  if (chip.PinCount() > std::min(package->pinCount, grid.PinCount())) {
-    problem = {TBenchProblem::TKind::ChipTooLarge, {}};
-    return std::nullopt;
-  }
-  return TModelBench(chip, std::move(*package));
+  return TModelBench(chip, grid.PinCount());
 }
 
 std::string DescribedChipName(const std::string &description) {

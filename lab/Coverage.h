@@ -1,26 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// How well a test program would catch a faulty chip: the program is run on the model bench
-// first with a good chip, where every step must pass, then once for every single fault of the
-// chip. A fault is detected when some step that passes on the good chip fails with it (a pin
-// disagrees, or the step is not read). For a missed fault the grading says which pin and level
-// no step provokes, derived from the program's own steps.
+// How well a test program would catch a faulty chip, judged from every power-up state of the
+// chip (chip/ChipLanes.h): the program is run on the model bench first with a good chip, where
+// every check must hold whatever state the chip powered up in, then once for every fault of the
+// chip's fault list (lab/Faults.h).
+//
+// A fault is detected when, from every power-up state, some step that the good chip passes reads
+// a pin the tester reads, at an expected 0 or 1, at the other level. A difference that would show
+// only on the read-back of a driven pin is no detection. A fault no program can detect is proved
+// so on the model (lab/TestSearch.h) and listed apart, out of the percentage. For a missed fault
+// the grading says why, in terms of the program's own steps.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "lab/ModelBench.h"
+#include "lab/TestSearch.h"
 
 namespace vantorel::lab {
 
-// One pin of a step that disagreed on the good chip.
+// One pin of a step that the good chip does not pass.
 struct TPinDisagreement {
   int pin = 0;  // from 1
   bool driven = false;
   TLevel given = LevelX;  // the driven or expected level
-  TLevel read = LevelX;
+  TLevel read = LevelX;   // what the good chip gives from every power-up state; LevelX: it depends
+                          // on the state
 
   bool operator==(const TPinDisagreement &) const = default;
 };
@@ -43,6 +50,10 @@ struct TMissHint {
     ApartWithoutEffect,   // steps have them apart, but none reads a change
     Unchecked,            // step `step` would read `level` instead of `goodLevel` on `pin`,
                           // which it does not check
+    ReadBackOnly,         // it would show only as driven pin `pin`'s own read-back
+    SomeStatesOnly,       // it shows from some power-up states only
+    MemoryUnseen,         // no step reads an effect of memory bit `signal` at `level` (or, for an
+                          // inert bit, of its clocked change)
   };
   TKind kind = TKind::NeverDriven;
   int pin = 0;
@@ -50,52 +61,53 @@ struct TMissHint {
   TLevel level = LevelX;
   int step = 0;
   TLevel goodLevel = LevelX;
+  int signal = -1;
 
   bool operator==(const TMissHint &) const = default;
 };
 
+enum class TFaultClass : uint8_t { Detected, Missed, Untestable };
+
 struct TFaultOutcome {
   TFault fault;
-  int detectingStep = 0;  // the first step that fails with the fault; 0 when missed
-  TMissHint hint;         // when missed
+  TFaultClass faultClass = TFaultClass::Missed;
+  int detectingStep = 0;  // Detected: the step by which every power-up state has shown it
+  TMissHint hint;         // Missed
+  TUntestable untestable;  // Untestable: the proof
 
-  bool Detected() const { return detectingStep > 0; }
+  bool Detected() const { return faultClass == TFaultClass::Detected; }
 };
 
 struct TCoverage {
   int steps = 0;
-  // The first step the good chip fails, if any: the program is wrong for a good chip.
+  // The first step the good chip fails, if any: the program is wrong for a good chip, and no
+  // fault is graded.
   std::optional<TStepDisagreement> goodChipFailure;
   std::vector<TFaultOutcome> faults;  // in the order of ChipFaults
 
   bool RightForGoodChip() const { return !goodChipFailure; }
   int Detected() const;
-  int Total() const { return static_cast<int>(faults.size()); }
+  int Untestable() const;
+  // The faults some program can detect: the percentage's base.
+  int Testable() const { return static_cast<int>(faults.size()) - Untestable(); }
 };
 
-// The single faults of a chip: each signal pin (input or output) stuck at 0 and at 1, each
-// output open, and each pair of pins side by side in a row of the chip's DIP shorted
-// (1-2 ... (n/2-1)-(n/2) and (n/2+1)-(n/2+2) ... (n-1)-n).
-std::vector<TFault> ChipFaults(const sim::TChipModel &chip);
-
-// Grades the program in grid on the bench's chip. The grid's results are overwritten: grade a
-// copy when they must stay.
+// Grades the program in grid on the bench's chip. The grid's results are overwritten with what a
+// good chip reads (CommonLevel): grade a copy when they must stay.
 TCoverage GradeProgram(TExtStrGr &grid, const TModelBench &bench);
 
 // Why a program cannot be graded on a chip.
 struct TBenchProblem {
   enum class TKind : uint8_t {
-    NoPackage,     // the virtual tester's package table has no package of the program's name
     ChipTooLarge,  // the chip has more pins than the program's package
   };
-  TKind kind = TKind::NoPackage;
-  std::string detail;  // NoPackage: why the table gave none (the system's words, if unreadable)
+  TKind kind = TKind::ChipTooLarge;
 };
 
-// The bench for chip in the virtual tester's socket for the program's package, read from the
-// package table at tablePath; nothing, with problem saying why, when there is none.
-std::optional<TModelBench> BenchForProgram(const TExtStrGr &grid, const sim::TChipModel &chip,
-                                           const std::string &tablePath, TBenchProblem &problem);
+// The bench for chip in a socket of the program's pins; nothing, with problem saying why, when
+// the chip does not fit it.
+std::optional<TModelBench> BenchForProgram(const TExtStrGr &grid, const chip::TChipModel &chip,
+                                           TBenchProblem &problem);
 
 // The chip a program's description names: its second comma-separated field, as the new-file
 // dialog writes "package, chip, group, surname", without surrounding blanks; empty when none.

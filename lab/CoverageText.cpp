@@ -17,6 +17,10 @@ constexpr TPhrase kStuckAt0 = {"{p} stuck at 0", "вывод {P}: залипан
 constexpr TPhrase kStuckAt1 = {"{p} stuck at 1", "вывод {P}: залипание в 1"};
 constexpr TPhrase kOpen = {"{p} open", "вывод {P}: обрыв"};
 constexpr TPhrase kShort = {"pins {P} and {Q} shorted", "выводы {P} и {Q}: замыкание"};
+constexpr TPhrase kMemoryStuckAt0 = {"memory bit {m} stuck at 0", "бит памяти {m}: залипание в 0"};
+constexpr TPhrase kMemoryStuckAt1 = {"memory bit {m} stuck at 1", "бит памяти {m}: залипание в 1"};
+constexpr TPhrase kMemoryInert = {"memory bit {m} keeps its value on a clock edge",
+                                  "бит памяти {m} не меняется по тактовому фронту"};
 
 constexpr TPhrase kNeverDriven = {"no step drives {p} to {l}",
                                   "ни один шаг не подаёт {l} на вывод {P}"};
@@ -38,19 +42,72 @@ constexpr TPhrase kUnchecked = {
     "step {s} would read {l} instead of {g} on {p}, but does not check that pin",
     "шаг {s} прочитал бы на выводе {P} {l} вместо {g}, но этот вывод в нём не проверяется"};
 
+constexpr TPhrase kReadBackOnly = {
+    "it would show only as {p}'s own read-back",
+    "она проявилась бы только при считывании самого вывода {P}, на который подаётся уровень"};
+constexpr TPhrase kSomeStatesOnly = {
+    "it shows from some power-up states only: bring the chip to a known state first",
+    "она обнаруживается лишь при некоторых состояниях после включения: сначала приведите "
+    "микросхему в известное состояние"};
+constexpr TPhrase kMemoryUnseen = {"no step reads an effect of memory bit {m} at {l}",
+                                   "ни один шаг не проверяет, к чему приводит {l} в бите памяти {m}"};
+constexpr TPhrase kInertUnseen = {
+    "no step reads the effect of a clock edge that changes memory bit {m}",
+    "ни один шаг не проверяет, к чему приводит тактовый фронт, меняющий бит памяти {m}"};
+
+constexpr TPhrase kNoEffect = {
+    "no combination of the inputs shows it on an output ({n} tried)",
+    "ни одна комбинация входов не показывает её на выходе (проверено комбинаций: {n})"};
+constexpr TPhrase kNoSequence = {
+    "no sequence of steps from any power-up state shows it on an output ({n} states searched)",
+    "никакая последовательность шагов ни из какого состояния после включения не показывает её "
+    "на выходе (просмотрено состояний: {n})"};
+
 constexpr TPhrase kStep = {"step {s}: ", "шаг {s}: "};
+constexpr TPhrase kDependsOnStart = {
+    "{p} expected {g}, but nothing sets it before this step: it depends on the state the chip "
+    "powered up in",
+    "вывод {P}: ожидалось {g}, но до этого шага его ничто не устанавливает: уровень зависит от "
+    "состояния микросхемы после включения"};
 constexpr TPhrase kNeverRun = {"step {s} is never run", "шаг {s} не выполняется"};
 constexpr TPhrase kDrivenRead = {"{p} driven {g}, read {l}",
                                  "вывод {P}: подано {g}, прочитано {l}"};
 constexpr TPhrase kExpectedRead = {"{p} expected {g}, read {l}",
                                    "вывод {P}: ожидалось {g}, прочитано {l}"};
 
-// {k} the program's package, {n} the chip, {c} its pins, {m} the package's pins, {d} detail.
-constexpr TPhrase kNoPackage = {
-    "{d}", "виртуальный тестер не знает корпуса {k} программы, оценить её нельзя"};
+// {k} the program's package, {n} the chip, {c} its pins, {m} the package's pins.
 constexpr TPhrase kChipTooLarge = {
     "the chip {n} has {c} pins, the program's package {k} {m}",
     "у микросхемы {n} {c} выводов, а в корпусе {k} программы {m}: она в нём не помещается"};
+
+// {n} the chip, {t} steps, {d} detected, {a} testable, {r} per cent, {u} untestable.
+constexpr TPhrase kGraded = {
+    "chip {n}, {t} steps, {d} of {a} testable faults detected ({r} %), {u} untestable",
+    "микросхема {n}, шагов: {t}, обнаружено {d} из {a} проверяемых неисправностей ({r} %), "
+    "непроверяемых: {u}"};
+constexpr TPhrase kGradedWrong = {"chip {n}, {t} steps, wrong for a good chip",
+                                  "микросхема {n}, шагов: {t}, программа неверна для исправной "
+                                  "микросхемы"};
+
+// {n} the chip, {k} the package, {t} steps, {e} clock edges, {d} detected, {a} testable,
+// {u} untestable, {h} homing steps.
+constexpr TPhrase kGenerated = {
+    "{n} in {k}: {t} steps, {e} of them clock edges; {d} of {a} testable faults detected, "
+    "{u} untestable",
+    "{n} в корпусе {k}: шагов: {t}, из них тактовых фронтов: {e}; обнаруживается {d} из {a} "
+    "проверяемых неисправностей, непроверяемых: {u}"};
+constexpr TPhrase kHomed = {
+    "steps 1 to {h} bring every power-up state to one; outputs are x until then",
+    "шаги 1–{h} приводят микросхему из любого состояния после включения в одно; до этого "
+    "выходы не проверяются (x)"};
+constexpr TPhrase kNoMemory = {"no memory: every step stands alone",
+                               "памяти нет: каждый шаг проверяется сам по себе"};
+constexpr TPhrase kNotHomed = {
+    "no steps found that bring every power-up state to one: outputs that depend on it are x",
+    "не найдены шаги, приводящие микросхему из любого состояния в одно: выходы, зависящие от "
+    "него, не проверяются (x)"};
+constexpr TPhrase kUntestableLine = {"untestable: {f}: {w}", "непроверяемая: {f}: {w}"};
+constexpr TPhrase kUndetectedLine = {"not detected: {f}", "не обнаруживается: {f}"};
 
 // "3 (Y1)", or "3" for a pin without a name.
 std::string PinText(int pin, const std::string &name) {
@@ -92,7 +149,7 @@ std::string Say(const TPhrase &phrase, TLanguage language, const TFill &fill) {
   return out;
 }
 
-std::string ChipPin(const sim::TChipModel &chip, int pin) {
+std::string ChipPin(const chip::TChipModel &chip, int pin) {
   return PinText(pin, pin >= 1 && pin <= chip.PinCount() ? chip.Pin(pin).name : std::string());
 }
 
@@ -110,6 +167,12 @@ const TPhrase &HintPhrase(THintKind kind) {
       return kNeverApart;
     case THintKind::ApartWithoutEffect:
       return kApartWithoutEffect;
+    case THintKind::ReadBackOnly:
+      return kReadBackOnly;
+    case THintKind::SomeStatesOnly:
+      return kSomeStatesOnly;
+    case THintKind::MemoryUnseen:
+      return kMemoryUnseen;
     case THintKind::Unchecked:
       break;
   }
@@ -124,6 +187,12 @@ const TPhrase &FaultPhrase(TFault::TKind kind) {
       return kStuckAt1;
     case TFault::TKind::Open:
       return kOpen;
+    case TFault::TKind::MemoryStuckAt0:
+      return kMemoryStuckAt0;
+    case TFault::TKind::MemoryStuckAt1:
+      return kMemoryStuckAt1;
+    case TFault::TKind::MemoryInert:
+      return kMemoryInert;
     case TFault::TKind::Short:
     case TFault::TKind::None:
       break;
@@ -131,17 +200,39 @@ const TPhrase &FaultPhrase(TFault::TKind kind) {
   return kShort;
 }
 
-}  // namespace
-
-std::string FaultText(const TFault &fault, const sim::TChipModel &chip, TLanguage language) {
-  return Say(FaultPhrase(fault.kind), language,
-             {ChipPin(chip, fault.pin), ChipPin(chip, fault.otherPin)});
+std::string MemoryName(const chip::TChipModel &chip, int signal) {
+  return signal >= 0 && signal < chip.SignalCount() ? chip.SignalName(signal) : "?";
 }
 
-std::string HintText(const TMissHint &hint, const sim::TChipModel &chip, TLanguage language) {
-  return Say(HintPhrase(hint.kind), language,
-             {ChipPin(chip, hint.pin), ChipPin(chip, hint.otherPin), hint.level, hint.goodLevel,
-              hint.step});
+}  // namespace
+
+std::string FaultText(const TFault &fault, const chip::TChipModel &chip, TLanguage language) {
+  TFill fill{ChipPin(chip, fault.pin), ChipPin(chip, fault.otherPin)};
+  fill.more = {{'m', MemoryName(chip, fault.signal)}};
+  return Say(FaultPhrase(fault.kind), language, fill);
+}
+
+std::string HintText(const TMissHint &hint, const chip::TChipModel &chip, TLanguage language) {
+  const bool inert = hint.kind == THintKind::MemoryUnseen && hint.level == LevelX;
+  TFill fill{ChipPin(chip, hint.pin), ChipPin(chip, hint.otherPin), hint.level, hint.goodLevel,
+             hint.step};
+  fill.more = {{'m', MemoryName(chip, hint.signal)}};
+  return Say(inert ? kInertUnseen : HintPhrase(hint.kind), language, fill);
+}
+
+std::string UntestableText(const TUntestable &why, const chip::TChipModel &chip,
+                           TLanguage language) {
+  TFill fill{ChipPin(chip, why.pin)};
+  fill.more = {{'n', std::to_string(why.tried)}};
+  switch (why.kind) {
+    case TUntestable::TKind::ReadBackOnly:
+      return Say(kReadBackOnly, language, fill);
+    case TUntestable::TKind::NoEffect:
+      return Say(kNoEffect, language, fill);
+    case TUntestable::TKind::NoSequence:
+      break;
+  }
+  return Say(kNoSequence, language, fill);
 }
 
 std::string DisagreementText(const TStepDisagreement &disagreement, const TExtStrGr &grid,
@@ -151,29 +242,74 @@ std::string DisagreementText(const TStepDisagreement &disagreement, const TExtSt
   for (std::size_t i = 0; i < disagreement.pins.size(); ++i) {
     const TPinDisagreement &pin = disagreement.pins[i];
     text += i == 0 ? "" : "; ";
-    text += Say(
-        pin.driven ? kDrivenRead : kExpectedRead, language,
-        {.pin = PinText(pin.pin, grid.GetPinName(pin.pin)), .level = pin.read, .good = pin.given});
+    const TPhrase &phrase = pin.driven            ? kDrivenRead
+                            : pin.read == LevelX ? kDependsOnStart
+                                                 : kExpectedRead;
+    text += Say(phrase, language,
+                {.pin = PinText(pin.pin, grid.GetPinName(pin.pin)), .level = pin.read,
+                 .good = pin.given});
   }
   return text;
 }
 
 std::string BenchProblemText(const TBenchProblem &problem, const TExtStrGr &grid,
-                             const sim::TChipModel &chip, TLanguage language) {
-  const bool noPackage = problem.kind == TBenchProblem::TKind::NoPackage;
+                             const chip::TChipModel &chip, TLanguage language) {
+  (void)problem;  // a chip too large for the package is the one problem there is
   TFill fill;
   fill.more = {{'k', grid.PackageName},
                {'n', chip.Name()},
                {'c', std::to_string(chip.PinCount())},
-               {'m', std::to_string(grid.PinCount())},
-               {'d', problem.detail}};
-  return Say(noPackage ? kNoPackage : kChipTooLarge, language, fill);
+               {'m', std::to_string(grid.PinCount())}};
+  return Say(kChipTooLarge, language, fill);
 }
 
 std::string PercentText(int detected, int total) {
   if (total <= 0) return "-";
   const long long tenths = 1000LL * detected / total;
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string GradeSummaryText(const std::string &chip, const TCoverage &coverage,
+                             TLanguage language) {
+  TFill fill;
+  fill.more = {{'n', chip},
+               {'t', std::to_string(coverage.steps)},
+               {'d', std::to_string(coverage.Detected())},
+               {'a', std::to_string(coverage.Testable())},
+               {'r', PercentText(coverage.Detected(), coverage.Testable())},
+               {'u', std::to_string(coverage.Untestable())}};
+  return Say(coverage.RightForGoodChip() ? kGraded : kGradedWrong, language, fill);
+}
+
+std::vector<std::string> GeneratedProgramLines(const TGeneratedProgram &program,
+                                               const chip::TChipModel &chip, TLanguage language) {
+  const int untestable = static_cast<int>(program.untestable.size());
+  TFill fill;
+  fill.more = {{'n', program.chip},
+               {'k', program.package},
+               {'t', std::to_string(program.steps)},
+               {'e', std::to_string(program.clockEdges)},
+               {'d', std::to_string(program.detected)},
+               {'a', std::to_string(program.faults - untestable)},
+               {'u', std::to_string(untestable)},
+               {'h', std::to_string(program.homingSteps)}};
+  std::vector<std::string> lines{Say(kGenerated, language, fill)};
+  lines.push_back(Say(!program.homed                ? kNotHomed
+                      : program.homingSteps == 0    ? kNoMemory
+                                                    : kHomed,
+                      language, fill));
+  for (size_t i = 0; i < program.untestable.size(); ++i) {
+    TFill line;
+    line.more = {{'f', FaultText(program.untestable[i], chip, language)},
+                 {'w', UntestableText(program.untestableWhy[i], chip, language)}};
+    lines.push_back(Say(kUntestableLine, language, line));
+  }
+  for (const TFault &fault : program.undetected) {
+    TFill line;
+    line.more = {{'f', FaultText(fault, chip, language)}};
+    lines.push_back(Say(kUndetectedLine, language, line));
+  }
+  return lines;
 }
 
 }  // namespace vantorel::lab

@@ -6,30 +6,45 @@
 // of a disagreeing step as the program names them.
 
 #include <string>
+#include <vector>
 
 #include "lab/Coverage.h"
 #include "lab/Language.h"
+#include "lab/ProgramGenerator.h"
 
 namespace vantorel::lab {
 
-// "pin 1 (A1) stuck at 0", "pins 3 (Y1) and 4 (A2) shorted".
-std::string FaultText(const TFault &fault, const sim::TChipModel &chip, TLanguage language);
+// "pin 1 (A1) stuck at 0", "pins 3 (Y1) and 4 (A2) shorted", "memory bit QA stuck at 1".
+std::string FaultText(const TFault &fault, const chip::TChipModel &chip, TLanguage language);
 
 // "no step drives pin 1 (A1) to 1".
-std::string HintText(const TMissHint &hint, const sim::TChipModel &chip, TLanguage language);
+std::string HintText(const TMissHint &hint, const chip::TChipModel &chip, TLanguage language);
 
-// "step 2: pin 3 (1Y) expected 1, read 0; pin 1 (1A) driven 1, read 0", or that the step is
-// never run.
+// Why no program can detect the fault: "it would show only as pin 1 (A1)'s own read-back".
+std::string UntestableText(const TUntestable &why, const chip::TChipModel &chip,
+                           TLanguage language);
+
+// "step 2: pin 3 (1Y) expected 1, read 0; pin 1 (1A) driven 1, read 0", a level that depends
+// on the power-up state, or that the step is never run.
 std::string DisagreementText(const TStepDisagreement &disagreement, const TExtStrGr &grid,
                              TLanguage language);
 
-// "the virtual tester has no package "SOIC8" ...", "the chip 74161 has 16 pins, the
-// program's package DIP14 14".
+// "the chip 74161 has 16 pins, the program's package DIP14 14".
 std::string BenchProblemText(const TBenchProblem &problem, const TExtStrGr &grid,
-                             const sim::TChipModel &chip, TLanguage language);
+                             const chip::TChipModel &chip, TLanguage language);
 
 // Detected faults in per cent of all, cut (not rounded) to one decimal: "97.5"; "100.0" only
 // when every fault is detected; "-" when there are none.
 std::string PercentText(int detected, int total);
+
+// "chip 7400, 5 steps, 58 of 58 testable faults detected (100.0 %), 6 untestable", or, for a
+// program wrong for a good chip, "chip 7400, 5 steps, wrong for a good chip".
+std::string GradeSummaryText(const std::string &chip, const TCoverage &coverage,
+                             TLanguage language);
+
+// What a generated program covers, for people: a first line for the whole, then the homing and
+// the faults no step detects.
+std::vector<std::string> GeneratedProgramLines(const TGeneratedProgram &program,
+                                               const chip::TChipModel &chip, TLanguage language);
 
 }  // namespace vantorel::lab

@@ -14,18 +14,18 @@ constexpr int kPollIntervalMs = 20;
 
 }  // namespace
 
-std::vector<TSupplyGroup> SupplyGroups(const std::vector<sim::TChipModel> &chips,
+std::vector<TSupplyGroup> SupplyGroups(const std::vector<chip::TChipModel> &chips,
                                        const std::string &package) {
   std::map<std::tuple<std::string, int, int>, size_t> index;
   std::vector<TSupplyGroup> groups;
-  for (const sim::TChipModel &chip : chips) {
+  for (const chip::TChipModel &chip : chips) {
     const std::string chipPackage = GeneratedPackageName(chip);
     if (!package.empty() && chipPackage != package) continue;
     int vcc = 0;
     int gnd = 0;
     for (int pin = 1; pin <= chip.PinCount(); ++pin) {
-      if (chip.Pin(pin).kind == sim::TPinKind::Vcc) vcc = pin;
-      if (chip.Pin(pin).kind == sim::TPinKind::Gnd) gnd = pin;
+      if (chip.Pin(pin).kind == chip::TPinKind::Vcc) vcc = pin;
+      if (chip.Pin(pin).kind == chip::TPinKind::Gnd) gnd = pin;
     }
     const auto [it, added] = index.try_emplace({chipPackage, vcc, gnd}, groups.size());
     if (added) groups.push_back({chipPackage, vcc, gnd, {}});
@@ -64,7 +64,7 @@ void RankCases(std::vector<TIdentifyCase> &cases) {
   });
 }
 
-TIdentification::TIdentification(TDevice &device, sim::TChipLibrary library,
+TIdentification::TIdentification(TDevice &device, chip::TChipLibrary library,
                                  const std::string &package, std::unique_ptr<TTimer> runTimer,
                                  std::unique_ptr<TTimer> pollTimer, int intervalMs)
     : device_(device),
@@ -125,7 +125,7 @@ void TIdentification::StartNext() {
       if (OnTesterNotReady) OnTesterNotReady(group.package);
       return;
     }
-    const sim::TChipModel &chip = *group.chips[chip_++];
+    const chip::TChipModel &chip = *group.chips[chip_++];
     ++number_;
     std::string error;
     if (!GenerateProgram(chip, grid_, error)) {
@@ -133,7 +133,7 @@ void TIdentification::StartNext() {
       continue;
     }
     if (OnProgress) OnProgress(number_, count_);
-    currentName_ = sim::ChipNameWithAliases(chip);
+    currentName_ = chip::ChipNameWithAliases(chip);
     run_ = {};
     grid_.SetEditMode(false);
     test_.RunAll();

@@ -17,8 +17,8 @@
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/Timer.h"
-#include "sim/ChipLibrary.h"
-#include "sim/ChipModel.h"
+#include "chip/ChipLibrary.h"
+#include "chip/ChipModel.h"
 
 namespace vantorel::lab {
 
@@ -28,12 +28,12 @@ struct TSupplyGroup {
   std::string package;
   int vcc = 0;
   int gnd = 0;
-  std::vector<const sim::TChipModel *> chips;  // borrowed from the library
+  std::vector<const chip::TChipModel *> chips;  // borrowed from the library
 };
 
 // The groups of chips (in library order) whose generated program is for package; every
 // package when it is empty.
-std::vector<TSupplyGroup> SupplyGroups(const std::vector<sim::TChipModel> &chips,
+std::vector<TSupplyGroup> SupplyGroups(const std::vector<chip::TChipModel> &chips,
                                        const std::string &package);
 
 // What a run of a program on the tester brought back besides the results in its cells.
@@ -67,7 +67,7 @@ void RankCases(std::vector<TIdentifyCase> &cases);
 // ends it early through OnTesterNotReady (EnterTestMode has logged why).
 class TIdentification {
  public:
-  TIdentification(TDevice &device, sim::TChipLibrary library, const std::string &package,
+  TIdentification(TDevice &device, chip::TChipLibrary library, const std::string &package,
                   std::unique_ptr<TTimer> runTimer, std::unique_ptr<TTimer> pollTimer,
                   int intervalMs);
   ~TIdentification();
@@ -98,7 +98,7 @@ class TIdentification {
   void Finish();
 
   TDevice &device_;
-  const sim::TChipLibrary library_;
+  const chip::TChipLibrary library_;
   const std::vector<TSupplyGroup> groups_;  // of library_'s chips
   std::unique_ptr<TTimer> pollTimer_;
   TTest test_;

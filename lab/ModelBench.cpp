@@ -2,84 +2,106 @@
 #include "lab/ModelBench.h"
 
 #include "device/DeviceZelkovarUnit.h"
-#include "sim/Socket.h"
-#include "sim/TesterEngine.h"
+#include "device/DeviceZelkovarUnitStepBits.h"
 
 namespace vantorel::lab {
 namespace {
 
-void PlaceFault(sim::TSocket &socket, const TFault &fault) {
-  switch (fault.kind) {
-    case TFault::TKind::None:
-      break;
-    case TFault::TKind::StuckAt0:
-    case TFault::TKind::StuckAt1:
-      socket.SetStuck(fault.pin, fault.kind == TFault::TKind::StuckAt1);
-      break;
-    case TFault::TKind::Open:
-      socket.SetOpen(fault.pin);
-      break;
-    case TFault::TKind::Short:
-      socket.SetShort(fault.pin, fault.otherPin);
-      break;
+TStepBits OneToOneBits(int pinCount) {
+  massivinteger route;
+  for (int pin = 1; pin <= pinCount; ++pin) route.push_back(pin);
+  return TStepBits(route, pinCount, BitStringLength(pinCount));
+}
+
+TBenchStep StepOf(const TStrGrLine &step, const TStepBits &bits, int pinCount) {
+  TBenchStep out;
+  out.number = step.Number;
+  out.levels = bits.LevelBits(step);
+  out.expected.assign(static_cast<size_t>(pinCount), LevelX);
+  out.driven.assign(static_cast<size_t>(pinCount), LevelX);
+  for (int pin = 1; pin <= pinCount; ++pin) {
+    const TPinsData *cell = step.GetPin(pin - 1);
+    if (cell == nullptr) continue;
+    if (step.GetPinMode(pin) == ModeOut)
+      out.driven[static_cast<size_t>(pin - 1)] = cell->Stimulus;
+    else
+      out.expected[static_cast<size_t>(pin - 1)] = cell->Expected;
   }
+  return out;
 }
 
 }  // namespace
 
-std::optional<sim::TPackage> VirtualTesterPackage(const std::string &tablePath,
-                                                  const std::string &packageName,
-                                                  std::string &error) {
-  auto packages = sim::LoadDevicePackages(tablePath, sim::kDefaultTesterName, error);
-  if (!packages) return std::nullopt;
-  for (sim::TPackage &package : *packages)
-    if (package.name == packageName) return std::move(package);
-  error = "the virtual tester has no package \"" + packageName + "\" in " + tablePath;
-  return std::nullopt;
-}
-
-TModelBench::TModelBench(const sim::TChipModel &chip, sim::TPackage package)
-    : chip_(&chip), package_(std::move(package)) {}
-
-TStepBits TModelBench::BitsFor(const TExtStrGr &grid) const {
-  return TStepBits(package_.route, grid.PinCount(), BitStringLength(package_.pinCount));
-}
-
-std::vector<int> TModelBench::Run(TExtStrGr &grid, const TFault &fault) const {
-  const TStepBits bits = BitsFor(grid);
-  sim::TSocket socket(*chip_, package_.pinCount, package_.route);
-  PlaceFault(socket, fault);
-  std::vector<int> read;
+TBenchProgram BenchProgramOf(const TExtStrGr &grid) {
+  TBenchProgram program;
+  program.pinCount = grid.PinCount();
+  const TStepBits bits = OneToOneBits(grid.PinCount());
   bool stopped = false;
-  for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
-    TStrGrLine *line = grid.GetLine(col);
-    if (line == nullptr) break;
+  const auto &lines = grid.Lines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TStrGrLine *line = lines[i].get();
     if (stopped) {
-      // Steps the run did not reach keep no earlier result.
-      if (line->Kind == KindStep) bits.StoreResults(*line, std::string());
+      if (line->Kind == KindStep) program.unreached.push_back(line->Number);
       continue;
     }
+    std::string directions;
     if (line->Kind == KindConfig) {
-      socket.SetDirections(bits.DirectionBits(*line));
-      TStrGrLine *next = col + 1 < grid.ColCount() ? grid.GetLine(col + 1) : nullptr;
+      directions = bits.DirectionBits(*line);
+      const TStrGrLine *next = i + 1 < lines.size() ? lines[i + 1].get() : nullptr;
       stopped = next == nullptr || next->Kind != KindStep;
       if (stopped) continue;
       line = next;
-      ++col;
+      ++i;
     }
-    socket.SetLevels(bits.LevelBits(*line));
-    bits.StoreResults(*line, socket.ReadPins());
-    read.push_back(line->Number);
+    program.steps.push_back(StepOf(*line, bits, grid.PinCount()));
+    program.steps.back().directions = std::move(directions);
+  }
+  return program;
+}
+
+TModelBench::TModelBench(const chip::TChipModel &chip, int pinCount)
+    : chip_(&chip), pinCount_(pinCount) {}
+
+TBenchReads TModelBench::Run(const TBenchProgram &program, const TFault &fault) const {
+  chip::TLaneSocket socket = FaultySocket(*chip_, pinCount_, fault);
+  TBenchReads reads;
+  reads.reserve(program.steps.size());
+  for (const TBenchStep &step : program.steps) {
+    if (!step.directions.empty()) socket.SetDirections(step.directions);
+    socket.SetLevels(step.levels);
+    std::vector<chip::TLanes> pins;
+    pins.reserve(static_cast<size_t>(program.pinCount));
+    for (int pin = 1; pin <= program.pinCount; ++pin)
+      pins.push_back(pin <= pinCount_ ? socket.Read(pin) : chip::TLanes::Known(false));
+    reads.push_back(std::move(pins));
+  }
+  return reads;
+}
+
+std::vector<int> TModelBench::Run(TExtStrGr &grid, const TFault &fault) const {
+  const TBenchProgram program = BenchProgramOf(grid);
+  const TBenchReads reads = Run(program, fault);
+  std::vector<TStrGrLine *> steps;  // element n-1: step n
+  for (const auto &line : grid.Lines) {
+    if (line->Kind != KindStep) continue;
+    steps.push_back(line.get());
+    for (auto &cell : line->Pins)
+      if (cell) cell->Result = LevelX;
+  }
+  std::vector<int> read;
+  for (size_t s = 0; s < program.steps.size(); ++s) {
+    TStrGrLine &step = *steps[static_cast<size_t>(program.steps[s].number - 1)];
+    for (int pin = 1; pin <= grid.PinCount(); ++pin)
+      if (TPinsData *cell = step.GetPin(pin - 1))
+        cell->Result = CommonLevel(reads[s][static_cast<size_t>(pin - 1)]);
+    read.push_back(program.steps[s].number);
   }
   return read;
 }
 
-std::vector<int> MismatchedPins(const TStrGrLine &step, const TStepBits &bits, int pinCount) {
-  std::vector<int> pins;
-  for (int pin = 1; pin <= pinCount; ++pin)
-    if (PinVerdict(step, pin, bits.BitOfPin(pin - 1) >= 0) == TPinVerdict::Mismatch)
-      pins.push_back(pin);
-  return pins;
+TLevel CommonLevel(const chip::TLanes &lanes) {
+  const std::optional<bool> level = lanes.Common();
+  return !level ? LevelX : *level ? Level1 : Level0;
 }
 
 }  // namespace vantorel::lab

@@ -1,63 +1,71 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A test program run in process on a chip model, as a timed run runs it on the virtual tester
-// with that chip in its socket, but with no port and no waits: the bench of coverage, of the
-// generated programs and of anything else that asks what a chip (good or faulty) would answer.
+// A test program run in process on a chip model, as a timed run runs it on a tester with that
+// chip in its socket, but with no port and no waits, and from every power-up state of the chip
+// at once (chip/ChipLanes.h): the bench of grading, of the generated programs and of anything
+// else that asks what a chip, good or faulty, would answer.
 //
-// Step semantics are the runner's own (TStepBits): a configuration sends its directions and is
-// followed by a step, whose levels are sent and whose pins are read; the results go into the
-// step's cells. Like the timed run, the run ends at a configuration not followed by a step.
-// The socket starts as after the tester's reset: every pin read, no pull-up, the chip unpowered.
+// The bench's socket is its own: the program's pin p is tester bit p, whatever a lab's package
+// table says. Step semantics are the runner's own (TStepBits): a configuration sends its
+// directions and is followed by a step, whose levels are sent and whose pins are read. Like the
+// timed run, the run ends at a configuration not followed by a step. The socket starts as after
+// the tester's reset: every pin read, no pull-up, the chip unpowered.
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "device/DeviceZelkovarUnitStepBits.h"
+#include "chip/ChipLanes.h"
 #include "grid/ExtStrGrUnit.h"
-#include "sim/ChipModel.h"
-#include "sim/PackageTable.h"
+#include "lab/Faults.h"
 
 namespace vantorel::lab {
 
-// One fault of the chip or of its socket.
-struct TFault {
-  enum class TKind : uint8_t { None, StuckAt0, StuckAt1, Open, Short };
-  TKind kind = TKind::None;
-  int pin = 0;       // from 1
-  int otherPin = 0;  // the other pin of a short
-
-  bool operator==(const TFault &) const = default;
+// One step of a program as the tester gets it and as it is judged.
+struct TBenchStep {
+  int number = 0;          // the step's number in the program
+  std::string directions;  // sent first where a configuration comes before the step, else empty
+  std::string levels;
+  std::vector<TLevel> expected;  // per pin: the level a read pin must read, or LevelX
+  std::vector<TLevel> driven;    // per pin: the level a driven pin is given, or LevelX
 };
 
-// The package named packageName in the virtual tester's entry of the package table at
-// tablePath; nothing, with error saying why, when there is none.
-std::optional<sim::TPackage> VirtualTesterPackage(const std::string &tablePath,
-                                                  const std::string &packageName,
-                                                  std::string &error);
+// A program taken apart for the bench.
+struct TBenchProgram {
+  int pinCount = 0;
+  std::vector<TBenchStep> steps;  // the steps a run reaches, in order
+  std::vector<int> unreached;     // the numbers of the steps it never reaches
+};
+
+// The program in grid, its pin p on tester bit p.
+TBenchProgram BenchProgramOf(const TExtStrGr &grid);
+
+// What the tester reads: [step of TBenchProgram::steps][pin - 1].
+using TBenchReads = std::vector<std::vector<chip::TLanes>>;
 
 class TModelBench {
  public:
-  // The chip sits in the package's socket, its pin p where the package's pin p is. The chip is
-  // borrowed and must outlive the bench.
-  TModelBench(const sim::TChipModel &chip, sim::TPackage package);
+  // The chip sits in a socket of pinCount pins, its pin p at pin p. The chip is borrowed and
+  // must outlive the bench.
+  TModelBench(const chip::TChipModel &chip, int pinCount);
 
-  // Runs the program's lines with the fault in place, stores each step's results and returns
-  // the numbers of the steps that were read (the others' results are LevelX).
+  const chip::TChipModel &Chip() const { return *chip_; }
+  int PinCount() const { return pinCount_; }
+
+  // The program run with the fault in place from every power-up state.
+  TBenchReads Run(const TBenchProgram &program, const TFault &fault = {}) const;
+
+  // Runs the program in grid and stores each step's results: the level read from every power-up
+  // state, LevelX where it depends on the state or is not known, and for steps the run does not
+  // reach. Returns the numbers of the steps that were read.
   std::vector<int> Run(TExtStrGr &grid, const TFault &fault = {}) const;
 
-  // The program's bits for this package: pin i+1's tester bit, as the runner takes it.
-  TStepBits BitsFor(const TExtStrGr &grid) const;
-  const sim::TChipModel &Chip() const { return *chip_; }
-  const sim::TPackage &Package() const { return package_; }
-
  private:
-  const sim::TChipModel *chip_;
-  sim::TPackage package_;
+  const chip::TChipModel *chip_;
+  int pinCount_;
 };
 
-// The pins (from 1) of a step that did not match what the step gives them (PinVerdict).
-std::vector<int> MismatchedPins(const TStrGrLine &step, const TStepBits &bits, int pinCount);
+// A level read from every power-up state alike, else LevelX.
+TLevel CommonLevel(const chip::TLanes &lanes);
 
 }  // namespace vantorel::lab

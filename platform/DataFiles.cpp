@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/DataFiles.h"
 
+#include "platform/System.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +83,17 @@ std::optional<std::string> FindInDirs(const std::vector<std::string> &dirs, std:
 
 std::optional<std::string> FindDataFile(std::string_view name, const TDataPlaces &places) {
   return FindInDirs(SearchDirs(name, places), name);
+}
+
+std::string FindDataPath(const std::string &relative) {
+  TDataPlaces places = CurrentDataPlaces(ProgramHomeDir());
+  // A copied folder keeps its data in data/, a build finds the source tree's: both before the
+  // configured prefix, whose copy may be of an older release.
+  const std::string source = VANTOREL_SOURCE_DATA_DIR;
+  auto &data = places.dataDirs;
+  data.insert(data.begin() + std::min<std::size_t>(1, data.size()),
+              {places.programDir + "data/", source});
+  return FindInDirs(SearchDirs(relative, places), relative).value_or(source + relative);
 }
 
 }  // namespace vantorel

@@ -57,4 +57,10 @@ std::optional<std::string> FindInDirs(const std::vector<std::string> &dirs, std:
 // FindInDirs(SearchDirs(name, places), name).
 std::optional<std::string> FindDataFile(std::string_view name, const TDataPlaces &places);
 
+// Where the data file or directory (ending in '/') relative is, for every program of the project:
+// the first that exists of the places the programs search, with the program's data/ and the
+// source tree's data/ after the data relative to the program; in the source tree when none holds
+// it.
+std::string FindDataPath(const std::string &relative);
+
 }  // namespace vantorel

@@ -17,7 +17,7 @@
 #include "platform/DataFiles.h"
 #include "platform/PortDirectory.h"
 #include "platform/System.h"
-#include "sim/ChipLibrary.h"
+#include "chip/ChipLibrary.h"
 #include "sim/LinePacer.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/StopSignals.h"
@@ -117,17 +117,6 @@ void Serve(int master, TTesterEngine &engine, TLinePacer &pacer, TLogSink &log,
 
 }  // namespace
 
-std::string FindDataPath(const std::string &relative) {
-  TDataPlaces places = CurrentDataPlaces(ProgramHomeDir());
-  // A copied folder keeps its data in data/, a build finds the source tree's: both before the
-  // configured prefix, whose copy may be of an older release.
-  const std::string source = VANTOREL_SOURCE_DATA_DIR;
-  auto &data = places.dataDirs;
-  data.insert(data.begin() + std::min<std::size_t>(1, data.size()),
-              {places.programDir + "data/", source});
-  return FindInDirs(SearchDirs(relative, places), relative).value_or(source + relative);
-}
-
 std::string ChipsDir(const TSimOptions &options) {
   std::string dir = options.chipsDir.empty() ? FindDataPath("chips/") : options.chipsDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -135,29 +124,29 @@ std::string ChipsDir(const TSimOptions &options) {
 }
 
 int ListChips(const TSimOptions &options, std::ostream &out, std::ostream &err) {
-  const TChipLibrary library = LoadChipLibrary(ChipsDir(options));
-  for (const TChipModel &chip : library.chips)
-    out << ChipNameWithAliases(chip) << ": " << chip.Title() << "\n";
+  const chip::TChipLibrary library = chip::LoadChipLibrary(ChipsDir(options));
+  for (const chip::TChipModel &chip : library.chips)
+    out << chip::ChipNameWithAliases(chip) << ": " << chip.Title() << "\n";
   for (const std::string &problem : library.problems)
     err << "vantorel-tester-sim: " << problem << "\n";
   return library.problems.empty() ? 0 : 1;
 }
 
-std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::TLog &log,
+std::optional<TSimBench> BuildBench(const TSimOptions &options, const chip::TSocket::TLog &log,
                                     std::string &error) {
-  std::optional<TChipModel> model = LoadLibraryChip(ChipsDir(options), options.chip, error);
+  std::optional<chip::TChipModel> model = chip::LoadLibraryChip(ChipsDir(options), options.chip, error);
   if (!model) return std::nullopt;
 
   std::string table = options.tipdevice.empty() ? FindDataPath("tipdevice.ini") : options.tipdevice;
   std::string testerName = options.tester.oldModel ? wire::kOldModelName : options.tester.name;
-  auto packages = LoadDevicePackages(table, testerName, error, [&log](const std::string &line) {
-    if (log) log(TSocket::TLogKind::Problem, line);
+  auto packages = chip::LoadDevicePackages(table, testerName, error, [&log](const std::string &line) {
+    if (log) log(chip::TSocket::TLogKind::Problem, line);
   });
   if (!packages) return std::nullopt;
   std::string packageName =
       options.package.empty() ? "DIP" + std::to_string(model->PinCount()) : options.package;
-  const TPackage *package = nullptr;
-  for (const TPackage &p : *packages)
+  const chip::TPackage *package = nullptr;
+  for (const chip::TPackage &p : *packages)
     if (p.name == packageName) {
       package = &p;
       break;
@@ -179,10 +168,10 @@ std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::T
     }
 
   TSimBench bench;
-  bench.model = std::make_unique<TChipModel>(std::move(*model));
+  bench.model = std::make_unique<chip::TChipModel>(std::move(*model));
   bench.package = *package;
   bench.socket =
-      std::make_unique<TSocket>(*bench.model, bench.package.pinCount, bench.package.route, log);
+      std::make_unique<chip::TSocket>(*bench.model, bench.package.pinCount, bench.package.route, log);
   for (const auto &[pin, level] : options.stuck) bench.socket->SetStuck(pin, level);
   return bench;
 }
@@ -202,8 +191,8 @@ int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &er
   std::string error;
   std::optional<TSimBench> bench = BuildBench(
       options,
-      [&log](TSocket::TLogKind kind, const std::string &line) {
-        if (kind == TSocket::TLogKind::Problem)
+      [&log](chip::TSocket::TLogKind kind, const std::string &line) {
+        if (kind == chip::TSocket::TLogKind::Problem)
           log.Note(line);
         else
           log.Trace(line);

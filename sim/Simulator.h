@@ -9,17 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "sim/ChipModel.h"
-#include "sim/PackageTable.h"
+#include "chip/ChipModel.h"
+#include "chip/PackageTable.h"
 #include "sim/SimOptions.h"
-#include "sim/Socket.h"
+#include "chip/Socket.h"
 
 namespace vantorel::sim {
-
-// Where the data file or directory (ending in '/') relative is: the first that exists of the
-// places the programs search (platform/DataFiles.h), with the program's data/ and the source
-// tree's data/ after the data relative to the program; in the source tree when none holds it.
-std::string FindDataPath(const std::string &relative);
 
 // The directory of the chip descriptions the options name (or the default), ending in '/'.
 std::string ChipsDir(const TSimOptions &options);
@@ -31,15 +26,15 @@ int ListChips(const TSimOptions &options, std::ostream &out, std::ostream &err);
 // The chip in its socket as the options describe it. The chip model and package outlive the
 // socket that refers to them.
 struct TSimBench {
-  std::unique_ptr<TChipModel> model;
-  TPackage package;
-  std::unique_ptr<TSocket> socket;
+  std::unique_ptr<chip::TChipModel> model;
+  chip::TPackage package;
+  std::unique_ptr<chip::TSocket> socket;
 };
 
 // Loads the chip and the package and wires the socket (stuck faults applied). Fails when the
 // chip or the package table cannot be read, the tester has no such package, the package has
 // fewer pins than the chip, or a stuck pin is not a pin of the chip.
-std::optional<TSimBench> BuildBench(const TSimOptions &options, const TSocket::TLog &log,
+std::optional<TSimBench> BuildBench(const TSimOptions &options, const chip::TSocket::TLog &log,
                                     std::string &error);
 
 // Runs the program: announces the port on out, traces and notes to err (or the trace file),

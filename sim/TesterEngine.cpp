@@ -20,7 +20,7 @@ std::string BitsText(const std::string &bits) {
   return text;
 }
 
-TTesterEngine::TTesterEngine(TSocket &socket, TTesterOptions options, TTrace trace)
+TTesterEngine::TTesterEngine(chip::TSocket &socket, TTesterOptions options, TTrace trace)
     : socket_(socket), options_(std::move(options)), trace_(std::move(trace)) {}
 
 const std::string &TTesterEngine::Name() const {

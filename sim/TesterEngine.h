@@ -21,7 +21,7 @@
 #include <string>
 
 #include "device/DeviceZelkovarUnitWire.h"
-#include "sim/Socket.h"
+#include "chip/Socket.h"
 
 namespace vantorel::sim {
 
@@ -57,7 +57,7 @@ class TTesterEngine {
   using TTrace = std::function<void(const std::string &)>;
 
   // Without a trace nothing is traced, and no trace text is built.
-  TTesterEngine(TSocket &socket, TTesterOptions options, TTrace trace = {});
+  TTesterEngine(chip::TSocket &socket, TTesterOptions options, TTrace trace = {});
 
   // Takes one received byte; returns what to send in answer (often nothing).
   TReply Receive(uint8_t byte);
@@ -72,7 +72,7 @@ class TTesterEngine {
   bool Tracing() const { return static_cast<bool>(trace_); }
   void Trace(const std::string &line) const;
 
-  TSocket &socket_;
+  chip::TSocket &socket_;
   TTesterOptions options_;
   TTrace trace_;
   uint8_t pending_ = 0;  // 3 or 4 while its bit string is being received

@@ -12,22 +12,22 @@
 #include "cli/Verbs.h"
 #include "files/CFAFileUnit.h"
 #include "lab/Coverage.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
 
 namespace vantorel {
 namespace {
 
-sim::TChipModel Chip(const std::string &name) {
+chip::TChipModel Chip(const std::string &name) {
   std::string error;
-  auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), name, error);
+  auto chip = chip::LoadLibraryChip(FindDataPath("chips/"), name, error);
   if (!chip) throw std::runtime_error(error);
   return *chip;
 }
 
 std::string Table() {
-  return sim::FindDataPath("tipdevice.ini");
+  return FindDataPath("tipdevice.ini");
 }
 
 bool Load(TExtStrGr &grid, const std::string &path) {
@@ -69,9 +69,9 @@ void Build74161(TExtStrGr &grid) {
     for (int pin = 3; pin <= 6; ++pin) set(pin, (step + pin) % 3 == 0);
   }
   // The good chip's outputs become the expected levels.
-  const sim::TChipModel chip = Chip("74161");
+  const chip::TChipModel chip = Chip("74161");
   lab::TBenchProblem problem;
-  const auto bench = lab::BenchForProgram(grid, chip, Table(), problem);
+  const auto bench = lab::BenchForProgram(grid, chip, problem);
   bench->Run(grid);
   for (const auto &line : grid.Lines) {
     if (line->Kind != KindStep) continue;
@@ -82,14 +82,14 @@ void Build74161(TExtStrGr &grid) {
 
 void BM_Grade7400Example(benchmark::State &state) {
   TExtStrGr grid;
-  if (!Load(grid, sim::FindDataPath("examples/7400-quad-nand.cfa"))) {
+  if (!Load(grid, FindDataPath("examples/7400-quad-nand.cfa"))) {
     state.SkipWithError("example not found");
     return;
   }
-  const sim::TChipModel chip = Chip("7400");
+  const chip::TChipModel chip = Chip("7400");
   for (auto _ : state) {
     lab::TBenchProblem problem;
-    const auto bench = lab::BenchForProgram(grid, chip, Table(), problem);
+    const auto bench = lab::BenchForProgram(grid, chip, problem);
     benchmark::DoNotOptimize(lab::GradeProgram(grid, *bench));
   }
 }
@@ -98,10 +98,10 @@ BENCHMARK(BM_Grade7400Example)->Unit(benchmark::kMillisecond);
 void BM_Grade74161Of100Steps(benchmark::State &state) {
   TExtStrGr grid;
   Build74161(grid);
-  const sim::TChipModel chip = Chip("74161");
+  const chip::TChipModel chip = Chip("74161");
   for (auto _ : state) {
     lab::TBenchProblem problem;
-    const auto bench = lab::BenchForProgram(grid, chip, Table(), problem);
+    const auto bench = lab::BenchForProgram(grid, chip, problem);
     const lab::TCoverage coverage = lab::GradeProgram(grid, *bench);
     if (!coverage.RightForGoodChip()) state.SkipWithError("the program is wrong");
     benchmark::DoNotOptimize(coverage);
@@ -118,7 +118,7 @@ void BM_GradeGroupOf30Files(benchmark::State &state) {
     return;
   }
   TExtStrGr nand;
-  Load(nand, sim::FindDataPath("examples/7400-quad-nand.cfa"));
+  Load(nand, FindDataPath("examples/7400-quad-nand.cfa"));
   nand.Description = "DIP14, 7400, bench, bench";
   TExtStrGr counter;
   Build74161(counter);

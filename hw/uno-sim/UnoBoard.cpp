@@ -64,13 +64,13 @@ void LogToStderr(avr_t *, const int level, const char *format, va_list args) {
 
 }  // namespace
 
-TUnoBoard::TUnoBoard(sim::TSocket &socket, THooks hooks)
+TUnoBoard::TUnoBoard(chip::TSocket &socket, THooks hooks)
     : socket_(socket),
       hooks_(std::move(hooks)),
       directions_(socket.ByteCount(), '\0'),
       levels_(socket.ByteCount(), '\0') {}
 
-std::unique_ptr<TUnoBoard> TUnoBoard::Load(const std::string &elfPath, sim::TSocket &socket,
+std::unique_ptr<TUnoBoard> TUnoBoard::Load(const std::string &elfPath, chip::TSocket &socket,
                                            THooks hooks, std::string &error) {
   if (socket.BitCount() < kTesterBits) {
     error = "the socket has fewer than " + std::to_string(kTesterBits) + " tester bits";

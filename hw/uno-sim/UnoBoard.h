@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/Socket.h"
+#include "chip/Socket.h"
 
 struct avr_t;
 struct avr_irq_t;
@@ -32,7 +32,7 @@ class TUnoBoard {
 
   // Loads the firmware (an ELF file for the ATmega328P) and wires the socket. Nothing, with
   // error set, when the file cannot be read.
-  static std::unique_ptr<TUnoBoard> Load(const std::string &elfPath, sim::TSocket &socket,
+  static std::unique_ptr<TUnoBoard> Load(const std::string &elfPath, chip::TSocket &socket,
                                          THooks hooks, std::string &error);
   ~TUnoBoard();
   TUnoBoard(const TUnoBoard &) = delete;
@@ -46,7 +46,7 @@ class TUnoBoard {
   uint64_t Cycle() const;
 
  private:
-  TUnoBoard(sim::TSocket &socket, THooks hooks);
+  TUnoBoard(chip::TSocket &socket, THooks hooks);
   // Hands the socket what the pin registers drive now, when that changed.
   void SyncPins();
   void FeedSerial();
@@ -58,7 +58,7 @@ class TUnoBoard {
   static uint8_t OnPinRead(avr_t *avr, uint16_t address, void *param);
 
   avr_t *avr_ = nullptr;
-  sim::TSocket &socket_;
+  chip::TSocket &socket_;
   THooks hooks_;
   std::string directions_;  // what the socket was last given, as bit strings
   std::string levels_;

@@ -203,8 +203,8 @@ int Run(const TUnoOptions &options, FILE *announce) {
   std::string error;
   std::optional<sim::TSimBench> bench = sim::BuildBench(
       options.bench,
-      [&trace](sim::TSocket::TLogKind kind, const std::string &line) {
-        if (kind == sim::TSocket::TLogKind::Problem) std::cerr << line << '\n';
+      [&trace](chip::TSocket::TLogKind kind, const std::string &line) {
+        if (kind == chip::TSocket::TLogKind::Problem) std::cerr << line << '\n';
         trace.Line(line);
       },
       error);

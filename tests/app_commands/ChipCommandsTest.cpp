@@ -11,9 +11,10 @@
 #include "files/CFAFileUnit.h"
 #include "lab/Coverage.h"
 #include "lab/Identification.h"
+#include "lab/CoverageText.h"
 #include "lab/ProgramGenerator.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
 #include "tests/app_commands/WindowFixture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualTester.h"
@@ -50,14 +51,14 @@ class ChipCommandsTest : public WindowFixture {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  int ChipIndex(const sim::TChipLibrary &library, const std::string &name) {
-    return static_cast<int>(sim::FindChip(library.chips, name) - library.chips.data());
+  int ChipIndex(const chip::TChipLibrary &library, const std::string &name) {
+    return static_cast<int>(chip::FindChip(library.chips, name) - library.chips.data());
   }
 };
 
 TEST_F(ChipCommandsTest, CreatesTheGeneratedProgramOfTheChosenChipUnsavedWithAFreshHistory) {
-  const sim::TChipLibrary library = sim::LoadChipLibrary(window.ChipsDir);
-  ASSERT_NE(sim::FindChip(library.chips, "7474"), nullptr);
+  const chip::TChipLibrary library = chip::LoadChipLibrary(window.ChipsDir);
+  ASSERT_NE(chip::FindChip(library.chips, "7474"), nullptr);
   dialogs.ReplyChoice(ChipIndex(library, "7474"));
   ClickMenuItem(window.Mfile, window.FileCreateFromChip);
 
@@ -66,12 +67,12 @@ TEST_F(ChipCommandsTest, CreatesTheGeneratedProgramOfTheChosenChipUnsavedWithAFr
   EXPECT_EQ(list.kind, TScriptedDialogs::Kind::ChooseFromList);
   ASSERT_EQ(list.items.size(), library.chips.size());
   EXPECT_EQ(list.items[ChipIndex(library, "7474")],
-            sim::ChipNameWithAliases(*sim::FindChip(library.chips, "7474")) + " — " +
-                sim::FindChip(library.chips, "7474")->Title());
+            chip::ChipNameWithAliases(*chip::FindChip(library.chips, "7474")) + " — " +
+                chip::FindChip(library.chips, "7474")->Title());
 
   TExtStrGr expected;
   std::string error;
-  const auto program = lab::GenerateProgram(*sim::FindChip(library.chips, "7474"), expected, error);
+  const auto program = lab::GenerateProgram(*chip::FindChip(library.chips, "7474"), expected, error);
   ASSERT_TRUE(program) << error;
   ASSERT_TRUE(window.StrGr->Initialized);
   EXPECT_EQ(SavedBytes(*window.StrGr, "shown.cfa"), SavedBytes(expected, "generated.cfa"));
@@ -81,13 +82,13 @@ TEST_F(ChipCommandsTest, CreatesTheGeneratedProgramOfTheChosenChipUnsavedWithAFr
   EXPECT_TRUE(window.FileSave->isEnabled());
   EXPECT_EQ(std::filesystem::path(window.StrGr->CurrentFile.FullName()).filename(), "7474.cfa");
   EXPECT_NE(Caption().find("7474.cfa"), std::string::npos) << Caption();
+  const chip::TChipModel &chip = *chip::FindChip(library.chips, "7474");
   EXPECT_TRUE(ConsoleHasLineEndingWith(
-      "7474 в корпусе DIP14: шагов: " + std::to_string(program->steps) +
-      ", блоков, проверяемых одновременно: " + std::to_string(program->blocks.size()) + "."));
+      lab::GeneratedProgramLines(*program, chip, lab::TLanguage::Russian).front() + "."));
 }
 
 TEST_F(ChipCommandsTest, AsksAboutUnsavedChangesAndCancelLeavesEverythingAsItWas) {
-  const sim::TChipLibrary library = sim::LoadChipLibrary(window.ChipsDir);
+  const chip::TChipLibrary library = chip::LoadChipLibrary(window.ChipsDir);
   NewProgram();
   window.EditSet1->trigger();  // an unsaved edit
   ASSERT_TRUE(window.StrGr->Modified);
@@ -131,7 +132,7 @@ class IdentifyTest : public ChipCommandsTest {
     window.HomeDir = std::string(VANTOREL_SOURCE_DIR) + "/data/";
     window.ChipsDir = MakeTempDir("library");
     for (const char *name : {"7400", "7474", "7473", "74161"})
-      std::filesystem::copy_file(sim::FindDataPath("chips/") + name + ".chip",
+      std::filesystem::copy_file(FindDataPath("chips/") + name + ".chip",
                                  window.ChipsDir + name + ".chip");
   }
 

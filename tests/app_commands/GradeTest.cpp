@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
 #include "tests/app_commands/WindowFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -95,8 +95,8 @@ TEST_F(GradeTest, GradesTheDescribedChipInEditModeAndLeavesTheProgramAlone) {
 
 TEST_F(GradeTest, AsksForTheChipWhenTheDescriptionNamesNoneOfTheLibrary) {
   Open(Gate1Program("DIP14", "DIP14, ЛА-что-то, КИ-21, Петров", {"001", "111"}));
-  const sim::TChipLibrary library = sim::LoadChipLibrary(sim::FindDataPath("chips/"));
-  const int nand = static_cast<int>(sim::FindChip(library.chips, "7400") - library.chips.data());
+  const chip::TChipLibrary library = chip::LoadChipLibrary(FindDataPath("chips/"));
+  const int nand = static_cast<int>(chip::FindChip(library.chips, "7400") - library.chips.data());
 
   dialogs.ReplyChoice(nand);
   GradeFromTheMenu();

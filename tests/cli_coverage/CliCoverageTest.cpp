@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "cli/Verbs.h"
+#include "platform/DataFiles.h"
 #include "platform/System.h"
-#include "sim/Simulator.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualTester.h"
 
@@ -58,7 +58,7 @@ class CliCoverage : public testing::Test {
     dir_ = MakeTempDir("coverage");
     // A library of one chip that knows its equivalent by a Cyrillic name.
     std::filesystem::create_directory(dir_ + "chips");
-    std::ifstream in(sim::FindDataPath("chips/") + "7400.chip");
+    std::ifstream in(FindDataPath("chips/") + "7400.chip");
     std::ofstream(dir_ + "chips/7400.chip")
         << std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
         << "alias К155ЛА3\n";

@@ -11,8 +11,7 @@
 #include "lab/Coverage.h"
 #include "lab/CoverageText.h"
 #include "platform/Dialogs.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/Program7400.h"
 #include "tests/support/VirtualTester.h"
@@ -25,7 +24,7 @@ using test::Chip;
 using TKind = TFault::TKind;
 using THintKind = TMissHint::TKind;
 
-TModelBench Bench(const sim::TChipModel &chip, const std::string &package) {
+TModelBench Bench(const chip::TChipModel &chip, const std::string &package) {
   std::string error;
   auto found = VirtualTesterPackage(test::ShippedPackageTable(), package, error);
   if (!found) throw std::runtime_error(error);
@@ -50,7 +49,7 @@ void BuildGate1Program(TExtStrGr &grid, const std::vector<std::pair<bool, bool>>
   }
 }
 
-std::set<std::string> DetectedFaults(const TCoverage &coverage, const sim::TChipModel &chip) {
+std::set<std::string> DetectedFaults(const TCoverage &coverage, const chip::TChipModel &chip) {
   std::set<std::string> detected;
   for (const TFaultOutcome &outcome : coverage.faults)
     if (outcome.Detected()) detected.insert(FaultText(outcome.fault, chip, TLanguage::English));
@@ -80,7 +79,7 @@ TEST(ChipFaults, SignalPinsStuckOutputsOpenAndNeighboursInEachRowShorted) {
 }
 
 TEST(GradeProgram, Gate1TruthTableCatchesOnlyGate1sFaults) {
-  const sim::TChipModel chip = Chip("7400");
+  const chip::TChipModel chip = Chip("7400");
   const TModelBench bench = Bench(chip, "DIP14");
   TExtStrGr grid;
   BuildGate1Program(grid, {{false, false}, {false, true}, {true, false}, {true, true}});
@@ -120,7 +119,7 @@ TEST(GradeProgram, Gate1TruthTableCatchesOnlyGate1sFaults) {
 }
 
 TEST(GradeProgram, AnInputNeverDrivenHighLeavesItsStuckAt0Missed) {
-  const sim::TChipModel chip = Chip("7400");
+  const chip::TChipModel chip = Chip("7400");
   const TModelBench bench = Bench(chip, "DIP14");
   TExtStrGr grid;
   BuildGate1Program(grid, {{false, false}, {false, true}});
@@ -139,7 +138,7 @@ TEST(GradeProgram, AnInputNeverDrivenHighLeavesItsStuckAt0Missed) {
 }
 
 TEST(GradeProgram, EveryGatesTruthTableCatchesEveryFault) {
-  const sim::TChipModel chip = Chip("7400");
+  const chip::TChipModel chip = Chip("7400");
   const TModelBench bench = Bench(chip, "DIP14");
   TExtStrGr grid;
   test::BuildProgram7400(grid, {{false, false}, {false, true}, {true, false}, {true, true}});
@@ -168,7 +167,7 @@ TEST(GradeProgram, EveryGatesTruthTableCatchesEveryFault) {
 }
 
 TEST(GradeProgram, AProgramWrongForAGoodChipNamesTheFirstDisagreeingStepAndPins) {
-  const sim::TChipModel chip = Chip("7400");
+  const chip::TChipModel chip = Chip("7400");
   const TModelBench bench = Bench(chip, "DIP14");
   TExtStrGr grid;
   BuildGate1Program(grid, {{false, false}, {true, true}, {true, false}});
@@ -198,7 +197,7 @@ TEST(BenchForProgram, TakesTheVirtualTestersPackageOfTheProgramAndAChipThatFitsI
   file.Grid = &grid;
   ASSERT_TRUE(
       file.LoadFromFile(std::string(VANTOREL_SOURCE_DIR) + "/data/examples/7400-quad-nand.cfa"));
-  const sim::TChipModel nand = Chip("7400");
+  const chip::TChipModel nand = Chip("7400");
   TBenchProblem problem;
   const auto bench = BenchForProgram(grid, nand, test::ShippedPackageTable(), problem);
   ASSERT_TRUE(bench) << problem.detail;
@@ -206,7 +205,7 @@ TEST(BenchForProgram, TakesTheVirtualTestersPackageOfTheProgramAndAChipThatFitsI
   EXPECT_TRUE(coverage.RightForGoodChip());
   EXPECT_EQ(coverage.Total(), 40);
 
-  const sim::TChipModel counter = Chip("74161");
+  const chip::TChipModel counter = Chip("74161");
   EXPECT_FALSE(BenchForProgram(grid, counter, test::ShippedPackageTable(), problem));
   EXPECT_EQ(BenchProblemText(problem, grid, counter, TLanguage::English),
             "the chip 74161 has 16 pins, the program's package DIP14 14");
@@ -254,28 +253,28 @@ TEST(DescribedChipName, IsTheSecondFieldOfTheNewFileDialogsDescription) {
 }
 
 TEST(CoverageText, FaultsHintsAndPercentInBothLanguages) {
-  const sim::TChipModel chip = Chip("7400");
+  const chip::TChipModel chip = Chip("7400");
   const struct {
     std::string english;
     std::string russian;
-    std::string (*say)(const sim::TChipModel &, TLanguage);
+    std::string (*say)(const chip::TChipModel &, TLanguage);
   } rows[] = {
       {"pins 3 (Y1) and 4 (A2) shorted", "выводы 3 (Y1) и 4 (A2): замыкание",
-       [](const sim::TChipModel &c, TLanguage l) {
+       [](const chip::TChipModel &c, TLanguage l) {
          return FaultText({TKind::Short, 3, 4}, c, l);
        }},
       {"pin 8 (Y3) open", "вывод 8 (Y3): обрыв",
-       [](const sim::TChipModel &c, TLanguage l) {
+       [](const chip::TChipModel &c, TLanguage l) {
          return FaultText({TKind::Open, 8}, c, l);
        }},
       {"step 2 would read 1 instead of 0 on pin 6 (Y2), but does not check that pin",
        "шаг 2 прочитал бы на выводе 6 (Y2) 1 вместо 0, но этот вывод в нём не проверяется",
-       [](const sim::TChipModel &c, TLanguage l) {
+       [](const chip::TChipModel &c, TLanguage l) {
          return HintText({THintKind::Unchecked, 6, 0, Level1, 2, Level0}, c, l);
        }},
       {"no step drives or reads pins 6 (Y2) and 7 (GND) at different levels",
        "ни один шаг не ставит выводы 6 (Y2) и 7 (GND) на разные уровни",
-       [](const sim::TChipModel &c, TLanguage l) {
+       [](const chip::TChipModel &c, TLanguage l) {
          return HintText({THintKind::NeverApart, 6, 7}, c, l);
        }},
   };

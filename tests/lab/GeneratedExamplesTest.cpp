@@ -11,9 +11,9 @@
 
 #include "files/CFAFileUnit.h"
 #include "lab/ProgramGenerator.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -39,13 +39,13 @@ class GeneratedExample : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     std::string error;
-    auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), GetParam(), error);
+    auto chip = chip::LoadLibraryChip(FindDataPath("chips/"), GetParam(), error);
     ASSERT_TRUE(chip) << error;
     chip_ = std::move(*chip);
     ASSERT_TRUE(GenerateProgram(*chip_, grid_, error)) << error;
   }
 
-  std::optional<sim::TChipModel> chip_;
+  std::optional<chip::TChipModel> chip_;
   TExtStrGr grid_;
 };
 
@@ -77,8 +77,8 @@ TEST_P(GeneratedExample, PassesTheVirtualChipAndFailsItWithAnOutputStuck) {
 
   int output = 0;
   for (int pin = chip_->PinCount(); pin >= 1; --pin) {
-    const sim::TPinKind kind = chip_->Pin(pin).kind;
-    if (kind == sim::TPinKind::Output || kind == sim::TPinKind::OpenCollector) output = pin;
+    const chip::TPinKind kind = chip_->Pin(pin).kind;
+    if (kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector) output = pin;
   }
   ASSERT_NE(output, 0);
   const bool expectedHigh = grid_.FindStep(1)->GetPin(output - 1)->Expected == Level1;

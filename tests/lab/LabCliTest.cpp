@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/VirtualTester.h"
@@ -26,7 +26,7 @@ TEST(GenerateVerb, WritesTheProgramOfAChipNamedByAnEquivalentAndSaysWhatItCovers
   // A library of one chip known by an equivalent's name too.
   const std::string dir = test::MakeTempDir("generate");
   std::filesystem::create_directory(dir + "chips");
-  std::filesystem::copy_file(sim::FindDataPath("chips/7400.chip"), dir + "chips/7400.chip");
+  std::filesystem::copy_file(FindDataPath("chips/7400.chip"), dir + "chips/7400.chip");
   {
     std::ofstream chip(dir + "chips/7400.chip", std::ios::app);
     chip << "alias К155ЛА3\n";
@@ -87,7 +87,7 @@ TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
   const std::string chips = home + "chips/";
   std::filesystem::create_directory(chips);
   for (const char *name : {"7400", "7402", "7403", "7408", "7474", "74138", "74151", "74161"})
-    std::filesystem::copy_file(sim::FindDataPath("chips/") + name + ".chip",
+    std::filesystem::copy_file(FindDataPath("chips/") + name + ".chip",
                                chips + name + ".chip");
   test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
                               {"--chip", GetParam().chip});
@@ -96,14 +96,14 @@ TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
              GetParam().package + " --report " + home + "identify.csv");
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   std::string error;
-  const auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), GetParam().chip, error);
+  const auto chip = chip::LoadLibraryChip(FindDataPath("chips/"), GetParam().chip, error);
   ASSERT_TRUE(chip) << error;
-  EXPECT_TRUE(Contains(run.Output, "  PASSED " + sim::ChipNameWithAliases(*chip) + ": "))
+  EXPECT_TRUE(Contains(run.Output, "  PASSED " + chip::ChipNameWithAliases(*chip) + ": "))
       << run.Output;
   EXPECT_TRUE(Contains(run.Output, "driven at its risk")) << run.Output;
   std::ifstream report(home + "identify.csv");
   const std::string csv{std::istreambuf_iterator<char>(report), {}};
-  EXPECT_TRUE(Contains(csv, sim::ChipNameWithAliases(*chip))) << csv;
+  EXPECT_TRUE(Contains(csv, chip::ChipNameWithAliases(*chip))) << csv;
   EXPECT_TRUE(Contains(csv, ",passed,")) << csv;
   const size_t firstFailed = run.Output.find("  failed ");
   if (firstFailed != std::string::npos) {

@@ -9,28 +9,28 @@
 #include <vector>
 
 #include "lab/ModelBench.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
 #include "tests/support/VirtualTester.h"
 
 namespace vantorel::test {
 
 inline std::vector<std::string> LibraryChipNames() {
   std::vector<std::string> names;
-  for (const auto &chip : sim::LoadChipLibrary(sim::FindDataPath("chips/")).chips)
+  for (const auto &chip : chip::LoadChipLibrary(FindDataPath("chips/")).chips)
     names.push_back(chip.Name());
   return names;
 }
 
-inline sim::TChipModel Chip(const std::string &name) {
+inline chip::TChipModel Chip(const std::string &name) {
   std::string error;
-  auto chip = sim::LoadLibraryChip(sim::FindDataPath("chips/"), name, error);
+  auto chip = chip::LoadLibraryChip(FindDataPath("chips/"), name, error);
   if (!chip) throw std::runtime_error(error);
   return *chip;
 }
 
 // The virtual tester's package of that name in the shipped package table.
-inline sim::TPackage Package(const std::string &name) {
+inline chip::TPackage Package(const std::string &name) {
   std::string error;
   auto package = lab::VirtualTesterPackage(ShippedPackageTable(), name, error);
   if (!package) throw std::runtime_error(error);

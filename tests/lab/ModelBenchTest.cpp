@@ -9,8 +9,7 @@
 #include "files/CFAFileUnit.h"
 #include "lab/ModelBench.h"
 #include "platform/Dialogs.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -75,7 +74,7 @@ TEST_P(ModelBenchAgreement, GivesTheVirtualTestersResults) {
 
   TExtStrGr inProcess;
   ASSERT_TRUE(LoadProgram(inProcess, program));
-  const sim::TChipModel chip = Chip(row.chip);
+  const chip::TChipModel chip = Chip(row.chip);
   const TModelBench bench(chip, Package(inProcess.PackageName));
   bench.Run(inProcess, row.fault);
 
@@ -96,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The faults the virtual tester has no option for, on the 7400 in DIP14 with a step that
 // drives A1 = B1 = 1 (Y1 pulls low) and reads Y1 (pin 3) with its pull-up on.
 TEST(ModelBenchFaults, OpenAndShortedPinsActAsTheirWiresWould) {
-  const sim::TChipModel chip = Chip("7400");
+  const chip::TChipModel chip = Chip("7400");
   const TModelBench bench(chip, Package("DIP14"));
   const struct {
     TFault fault;

@@ -10,9 +10,9 @@
 #include "files/CFAFileUnit.h"
 #include "lab/ModelBench.h"
 #include "lab/ProgramGenerator.h"
+#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/ProgramInvariants.h"
 
@@ -22,17 +22,17 @@ namespace {
 using test::Chip;
 using test::LibraryChipNames;
 
-TGeneratedProgram Generate(const sim::TChipModel &chip, TExtStrGr &grid) {
+TGeneratedProgram Generate(const chip::TChipModel &chip, TExtStrGr &grid) {
   std::string error;
   auto program = GenerateProgram(chip, grid, error);
   if (!program) throw std::runtime_error(error);
   return *program;
 }
 
-sim::TPackage PackageOf(const sim::TChipModel &chip) {
+chip::TPackage PackageOf(const chip::TChipModel &chip) {
   std::string error;
   auto package =
-      VirtualTesterPackage(sim::FindDataPath("tipdevice.ini"), GeneratedPackageName(chip), error);
+      VirtualTesterPackage(FindDataPath("tipdevice.ini"), GeneratedPackageName(chip), error);
   if (!package) throw std::runtime_error(error);
   return *package;
 }
@@ -63,7 +63,7 @@ class EveryLibraryChip : public testing::TestWithParam<std::string> {};
 // each signal pin stuck at 0 and at 1 fails some step on an output (holds and disabled outputs
 // included), not only where the stuck input itself reads back wrong.
 TEST_P(EveryLibraryChip, ProgramIsValidPassesTheChipAndCatchesEveryStuckPin) {
-  const sim::TChipModel chip = Chip(GetParam());
+  const chip::TChipModel chip = Chip(GetParam());
   TExtStrGr generated;
   Generate(chip, generated);
 
@@ -84,13 +84,13 @@ TEST_P(EveryLibraryChip, ProgramIsValidPassesTheChipAndCatchesEveryStuckPin) {
   const TModelBench bench(chip, PackageOf(chip));
   EXPECT_EQ(FailingSteps(bench, grid, {}), std::vector<int>{});
   for (int pin = 1; pin <= chip.PinCount(); ++pin) {
-    const sim::TPinKind kind = chip.Pin(pin).kind;
-    if (kind == sim::TPinKind::NotConnected) continue;
+    const chip::TPinKind kind = chip.Pin(pin).kind;
+    if (kind == chip::TPinKind::NotConnected) continue;
     EXPECT_EQ(
         grid.GetLine(kFirstLineColumn)->GetPin(pin - 1)->Mode,
-        kind == sim::TPinKind::Output || kind == sim::TPinKind::OpenCollector ? ModeIn : ModeOut)
+        kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector ? ModeIn : ModeOut)
         << "pin " << pin;
-    if (kind == sim::TPinKind::Vcc || kind == sim::TPinKind::Gnd) continue;
+    if (kind == chip::TPinKind::Vcc || kind == chip::TPinKind::Gnd) continue;
     for (auto stuck : {TFault::TKind::StuckAt0, TFault::TKind::StuckAt1})
       EXPECT_NE(FailingSteps(bench, grid, {stuck, pin}, true), std::vector<int>{})
           << "pin " << pin << " stuck at " << (stuck == TFault::TKind::StuckAt1);
@@ -187,7 +187,7 @@ TEST(ProgramGenerator, AddsFaultDirectedStepsForALatchHoldAndSaysSo) {
 // A block of more inputs than are tried in every combination gets fewer vectors, and the
 // description says so.
 TEST(ProgramGenerator, SaysWhatItChoseWhereABlockHasTooManyInputs) {
-  const sim::TChipModel chip = Chip("74151");
+  const chip::TChipModel chip = Chip("74151");
   TExtStrGr grid;
   const TGeneratedProgram program = Generate(chip, grid);
   ASSERT_EQ(program.blocks.size(), 1u);
@@ -238,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Chips, SequentialChip,
                          [](const auto &info) { return std::string(info.param.chip); });
 
 TEST(ProgramGenerator, RefusesAPackageWithFewerPinsThanTheChip) {
-  const sim::TChipModel chip = Chip("74161");
-  sim::TPackage small = PackageOf(Chip("7400"));
+  const chip::TChipModel chip = Chip("74161");
+  chip::TPackage small = PackageOf(Chip("7400"));
   TExtStrGr grid;
   std::string error;
   EXPECT_FALSE(GenerateProgram(chip, small, grid, error));

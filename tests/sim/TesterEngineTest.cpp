@@ -5,12 +5,12 @@
 
 #include "sim/LinePacer.h"
 #include "sim/TesterEngine.h"
-#include "tests/sim/SimTestSupport.h"
+#include "tests/chip/ChipTestSupport.h"
 
 namespace vantorel::sim {
 namespace {
 
-using test::LoadChip;
+using chip::test::LoadChip;
 
 const std::vector<int32_t> kDip14Route = {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16};
 
@@ -20,7 +20,7 @@ class Engine : public testing::Test {
   void Make(TTesterOptions options = {}) {
     model_ = LoadChip("7400");
     ASSERT_TRUE(model_);
-    socket_ = std::make_unique<TSocket>(*model_, 14, kDip14Route);
+    socket_ = std::make_unique<chip::TSocket>(*model_, 14, kDip14Route);
     engine_ = std::make_unique<TTesterEngine>(*socket_, options,
                                               [this](const std::string &l) { trace_ += l + "\n"; });
   }
@@ -43,8 +43,8 @@ class Engine : public testing::Test {
     Send({kCmdLevels, a | (b << 1), 0b10000000});
   }
 
-  std::optional<TChipModel> model_;
-  std::unique_ptr<TSocket> socket_;
+  std::optional<chip::TChipModel> model_;
+  std::unique_ptr<chip::TSocket> socket_;
   std::unique_ptr<TTesterEngine> engine_;
   std::string trace_;
 };

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Shared helpers of the virtual tester's tests: chips loaded from the data directory.
+// Shared helpers of the chip model's tests: chips loaded from the data directory.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "sim/ChipModel.h"
-#include "sim/Simulator.h"
+#include "chip/ChipModel.h"
+#include "platform/DataFiles.h"
 
-namespace vantorel::sim::test {
+namespace vantorel::chip::test {
 
 // The chip's description from data/chips/; a failure to load fails the test.
 inline std::optional<TChipModel> LoadChip(const std::string &name) {
@@ -21,4 +21,4 @@ inline std::optional<TChipModel> LoadChip(const std::string &name) {
   return model;
 }
 
-}  // namespace vantorel::sim::test
+}  // namespace vantorel::chip::test

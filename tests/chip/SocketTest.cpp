@@ -6,10 +6,10 @@
 
 #include <map>
 
-#include "sim/Socket.h"
-#include "tests/sim/SimTestSupport.h"
+#include "chip/Socket.h"
+#include "tests/chip/ChipTestSupport.h"
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 namespace {
 
 using test::LoadChip;
@@ -270,4 +270,4 @@ TEST(Socket, TwoChipOutputsOnOneWireGiveZeroAndAreLogged) {
 }
 
 }  // namespace
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

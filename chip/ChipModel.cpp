@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/ChipModel.h"
+#include "chip/ChipModel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 
 bool TExpr::Eval(const std::vector<uint8_t> &signals) const {
   // Postfix evaluation; a parsed expression never underflows its stack.
@@ -388,6 +389,8 @@ class TChipParser {
     if (model_.name_.empty()) return Fail("no \"chip\" line");
     if (model_.pinCount_ == 0) return Fail("no \"pins\" line");
     if (!hasVcc_ || !hasGnd_) return Fail("a chip needs a \"vcc\" and a \"gnd\" pin");
+    for (int s = 0; s < model_.SignalCount(); ++s)
+      if (model_.IsState(s) && !model_.IsWire(s)) model_.freeStateSignals_.push_back(s);
     return true;
   }
 
@@ -435,86 +438,28 @@ std::optional<TChipModel> TChipModel::Load(const std::string &dir, const std::st
   return model;
 }
 
+bool TChipModel::IsWire(int signal) const {
+  bool assigned = false;
+  for (const TRule &rule : rules_) {
+    for (const TAssignment &assignment : rule.assignments) {
+      if (assignment.target != signal) continue;
+      const bool always = rule.kind == TRule::TKind::While &&
+                          std::none_of(rule.condition.steps.begin(), rule.condition.steps.end(),
+                                       [](const TExpr::TStep &step) {
+                                         return step.op == TExpr::TOp::Signal;
+                                       }) &&
+                          rule.condition.Eval({});
+      if (!always) return false;
+      assigned = true;
+    }
+  }
+  return assigned;
+}
+
 int TChipModel::FindSignal(std::string_view name) const {
   for (size_t i = 0; i < signalNames_.size(); ++i)
     if (signalNames_[i] == name) return static_cast<int>(i);
   return -1;
 }
 
-TChip::TChip(const TChipModel &model)
-    : model_(&model), signals_(model.SignalCount(), 0), lastEdgeValue_(model.Rules().size(), 0) {}
-
-void TChip::PowerUp() {
-  const TChipModel &m = *model_;
-  for (int s = 0; s < m.SignalCount(); ++s)
-    if (m.IsState(s)) signals_[s] = static_cast<uint8_t>(m.StateInitial(s));
-  // Power-up is no edge: every rule starts from what it sees now.
-  for (size_t r = 0; r < m.Rules().size(); ++r)
-    if (m.Rules()[r].edgeSignal >= 0) lastEdgeValue_[r] = signals_[m.Rules()[r].edgeSignal];
-}
-
-bool TChip::Update(const std::vector<uint8_t> &inputLevels, bool powered) {
-  const TChipModel &m = *model_;
-  for (int p = 1; p <= m.PinCount(); ++p) {
-    const TChipPin &pin = m.Pin(p);
-    if (pin.kind == TPinKind::Input)
-      signals_[pin.signal] = static_cast<size_t>(p - 1) < inputLevels.size() && inputLevels[p - 1];
-  }
-  if (!powered) {
-    powered_ = false;
-    return true;
-  }
-  if (!powered_) {
-    powered_ = true;
-    PowerUp();
-  }
-  return RunRules();
-}
-
-bool TChip::RunRules() {
-  const std::vector<TRule> &rules = model_->Rules();
-  // A change of a memory bit may be the edge of a later stage (ripple counters), so passes
-  // repeat until a pass changes nothing.
-  constexpr int kMaxPasses = 64;
-  std::vector<std::pair<int, uint8_t>> writes;
-  std::vector<uint8_t> next;
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
-    writes.clear();
-    for (size_t r = 0; r < rules.size(); ++r) {
-      const TRule &rule = rules[r];
-      if (rule.kind == TRule::TKind::While) continue;
-      uint8_t now = signals_[rule.edgeSignal];
-      uint8_t before = lastEdgeValue_[r];
-      lastEdgeValue_[r] = now;
-      bool fires = rule.kind == TRule::TKind::Rise ? (!before && now) : (before && !now);
-      if (!fires) continue;
-      // Edge rules read the values from before this pass, as flip-flops sample together.
-      for (const TAssignment &a : rule.assignments)
-        writes.emplace_back(a.target, a.value.Eval(signals_));
-    }
-    for (const TRule &rule : rules)
-      if (rule.kind == TRule::TKind::While && rule.condition.Eval(signals_))
-        for (const TAssignment &a : rule.assignments)
-          writes.emplace_back(a.target, a.value.Eval(signals_));
-    // The last write to a bit wins (a clear after a preset); only the outcome counts as change.
-    next = signals_;
-    for (auto [target, value] : writes) next[target] = value;
-    if (next == signals_) return true;
-    signals_.swap(next);
-  }
-  return false;
-}
-
-TDrive TChip::Drive(int pin) const {
-  const TChipPin &p = model_->Pin(pin);
-  if (!powered_) return TDrive::None;
-  if (p.kind == TPinKind::Output) {
-    if (!p.enable.steps.empty() && !p.enable.Eval(signals_)) return TDrive::None;
-    return p.output.Eval(signals_) ? TDrive::High : TDrive::Low;
-  }
-  if (p.kind == TPinKind::OpenCollector)
-    return p.output.Eval(signals_) ? TDrive::None : TDrive::Low;
-  return TDrive::None;
-}
-
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/ChipModel.h"
+#include "chip/ChipModel.h"
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 
 // The form two names are compared in: upper case, Cyrillic look-alikes as Latin letters.
 std::string ChipNameKey(std::string_view name);
@@ -44,4 +44,4 @@ std::string ChipNameWithAliases(const TChipModel &chip);
 // "7400 (К155ЛА3, К555ЛА3) — Quad 2-input NAND gate": a line of a list to pick a chip from.
 std::string ChipListLine(const TChipModel &chip);
 
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/ChipLibrary.h"
+#include "chip/ChipLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 
 #include "platform/System.h"
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 namespace {
 
 char32_t FoldLetter(char32_t cp) {
@@ -143,4 +143,4 @@ std::string ChipListLine(const TChipModel &chip) {
   return ChipNameWithAliases(chip) + " — " + chip.Title();
 }
 
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

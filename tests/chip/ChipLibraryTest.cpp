@@ -8,10 +8,10 @@
 #include <map>
 #include <set>
 
-#include "sim/ChipLibrary.h"
-#include "sim/Simulator.h"
+#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,4 +148,4 @@ TEST(ShippedLibrary, LoadsWholeHoldsTheKitAndNamesEveryChipOnce) {
 }
 
 }  // namespace
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

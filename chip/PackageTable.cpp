@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/PackageTable.h"
+#include "chip/PackageTable.h"
 
 #include "device/DeviceZelkovarUnitWire.h"
 #include "files/ParseUnit.h"
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 
 std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
                                                         const std::string &deviceName,
@@ -58,4 +58,4 @@ std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
   return std::nullopt;
 }
 
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

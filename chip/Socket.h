@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "sim/ChipModel.h"
+#include "chip/ChipLanes.h"
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 
 class TSocket {
  public:
@@ -101,4 +101,4 @@ class TSocket {
   TLog log_;
 };
 
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

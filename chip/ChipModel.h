@@ -5,7 +5,7 @@
 // its pins (supply, inputs, totem-pole and open-collector outputs), memory bits, edge-triggered
 // and level-held assignments, and output expressions over inputs and memory bits.
 //
-// The model knows nothing of wires: it is given the logic level each input pin sees and whether
+// The chip in use (TChip) is in ChipLanes.h. The model knows nothing of wires: it is given the logic level each input pin sees and whether
 // it is powered, and answers what each output pin drives. The socket (Socket.h) does the wiring.
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 
 enum class TPinKind : uint8_t {
   NotConnected,
@@ -85,6 +85,11 @@ class TChipModel {
   int FindSignal(std::string_view name) const;
   bool IsState(int signal) const { return stateInitial_[signal] >= 0; }
   int StateInitial(int signal) const { return stateInitial_[signal]; }
+  // A memory bit that always follows an expression ("when 1 : BIT = ..."): a wire, whose value at
+  // power-up is that expression's, not a state of its own.
+  bool IsWire(int signal) const;
+  // The memory bits that are no wires, in declaration order: the state a chip powers up in.
+  const std::vector<int> &FreeStateSignals() const { return freeStateSignals_; }
   const std::vector<TRule> &Rules() const { return rules_; }
 
  private:
@@ -97,36 +102,7 @@ class TChipModel {
   std::vector<std::string> signalNames_;
   std::vector<int> stateInitial_;  // -1 for an input signal, else 0 or 1
   std::vector<TRule> rules_;
+  std::vector<int> freeStateSignals_;
 };
 
-// One chip in use: the model plus its memory bits and the levels last seen on its inputs.
-class TChip {
- public:
-  explicit TChip(const TChipModel &model);
-
-  const TChipModel &Model() const { return *model_; }
-
-  // Applies a new picture of the pins: inputLevels[p-1] is the level pin p sees (only input
-  // pins are looked at). Unpowered, the chip forgets its memory (power-up values come back with
-  // the power) and drives nothing. Powered, edges since the last update fire their rules, then
-  // level-held rules apply, repeated until nothing changes (so ripple stages settle in one call).
-  // Returns false when the rules never settled (an oscillating description); the last pass stays.
-  bool Update(const std::vector<uint8_t> &inputLevels, bool powered);
-
-  bool Powered() const { return powered_; }
-  // What pin p (from 1) drives now.
-  TDrive Drive(int pin) const;
-  // The value of a signal (input or memory bit) as of the last update.
-  bool Signal(int signal) const { return signals_[signal] != 0; }
-
- private:
-  bool RunRules();
-  void PowerUp();
-
-  const TChipModel *model_;
-  bool powered_ = false;
-  std::vector<uint8_t> signals_;
-  std::vector<uint8_t> lastEdgeValue_;  // per rule: its edge signal's value when last looked at
-};
-
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

@@ -9,11 +9,12 @@
 #include <map>
 #include <set>
 
-#include "sim/ChipModel.h"
-#include "tests/sim/SimTestSupport.h"
+#include "chip/ChipLanes.h"
+#include "chip/ChipModel.h"
+#include "tests/chip/ChipTestSupport.h"
 #include "tests/support/Printable.h"
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 namespace {
 
 using test::LoadChip;
@@ -1031,4 +1032,4 @@ TEST(ChipRules, AnOscillatingDescriptionStopsAndSaysSo) {
 }
 
 }  // namespace
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

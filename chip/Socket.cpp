@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sim/Socket.h"
+#include "chip/Socket.h"
 
 #include <algorithm>
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 
 TSocket::TSocket(const TChipModel &model, int pinCount, std::vector<int32_t> route, TLog log)
     : chip_(model),
@@ -168,4 +168,4 @@ void TSocket::SetShort(int a, int b) {
   Settle();
 }
 
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace vantorel::sim {
+namespace vantorel::chip {
 
 struct TPackage {
   std::string name;
@@ -33,4 +33,4 @@ std::optional<std::vector<TPackage>> LoadDevicePackages(const std::string &path,
                                                         std::string &error,
                                                         const TTableNote &note = {});
 
-}  // namespace vantorel::sim
+}  // namespace vantorel::chip

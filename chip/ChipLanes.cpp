@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "chip/ChipLanes.h"
+
+#include <algorithm>
+
+namespace vantorel::chip {
+namespace {
+
+TLanes Not(TLanes a) { return {a.zero, a.one}; }
+TLanes And(TLanes a, TLanes b) { return {a.one & b.one, a.zero | b.zero}; }
+TLanes Or(TLanes a, TLanes b) { return {a.one | b.one, a.zero & b.zero}; }
+TLanes Xor(TLanes a, TLanes b) {
+  return {(a.one & b.zero) | (a.zero & b.one), (a.one & b.one) | (a.zero & b.zero)};
+}
+
+// `value` in the lanes of `sure`; in the lanes of `maybe`, what old and value agree on.
+TLanes Write(TLanes old, TLanes value, uint64_t sure, uint64_t maybe) {
+  const uint64_t keep = ~(sure | maybe);
+  return {(old.one & keep) | (value.one & sure) | (old.one & value.one & maybe),
+          (old.zero & keep) | (value.zero & sure) | (old.zero & value.zero & maybe)};
+}
+
+// Lane l's bit i of the enumerated power-up states.
+uint64_t EnumeratedLanes(int bit) {
+  uint64_t lanes = 0;
+  for (int lane = 0; lane < 64; ++lane)
+    if ((lane >> bit) & 1) lanes |= uint64_t{1} << lane;
+  return lanes;
+}
+
+}  // namespace
+
+std::optional<bool> TLanes::Common() const {
+  if (one == ~0ULL) return true;
+  if (zero == ~0ULL) return false;
+  return std::nullopt;
+}
+
+TLanes EvalLanes(const TExpr &expr, const std::vector<TLanes> &signals) {
+  // A parsed expression never nests deeper than its parser allows (16 levels, 64 operands).
+  TLanes stack[64];
+  int depth = 0;
+  for (const TExpr::TStep &step : expr.steps) {
+    switch (step.op) {
+      case TExpr::TOp::Const0:
+        stack[depth++] = TLanes::Known(false);
+        break;
+      case TExpr::TOp::Const1:
+        stack[depth++] = TLanes::Known(true);
+        break;
+      case TExpr::TOp::Signal:
+        stack[depth++] = signals[static_cast<size_t>(step.signal)];
+        break;
+      case TExpr::TOp::Not:
+        stack[depth - 1] = Not(stack[depth - 1]);
+        break;
+      case TExpr::TOp::And:
+        --depth;
+        stack[depth - 1] = And(stack[depth - 1], stack[depth]);
+        break;
+      case TExpr::TOp::Or:
+        --depth;
+        stack[depth - 1] = Or(stack[depth - 1], stack[depth]);
+        break;
+      case TExpr::TOp::Xor:
+        --depth;
+        stack[depth - 1] = Xor(stack[depth - 1], stack[depth]);
+        break;
+    }
+    if (depth >= 64) return {};
+  }
+  return depth > 0 ? stack[depth - 1] : TLanes::Known(false);
+}
+
+TLaneChip::TLaneChip(const TChipModel &model, TPowerUp powerUp, TChipFault fault)
+    : model_(&model),
+      powerUp_(std::move(powerUp)),
+      fault_(fault),
+      signals_(static_cast<size_t>(model.SignalCount()), TLanes::Known(false)),
+      lastEdgeValue_(model.Rules().size(), TLanes::Known(false)) {}
+
+void TLaneChip::Force() {
+  if (fault_.kind == TChipFault::TKind::SignalStuck)
+    signals_[static_cast<size_t>(fault_.signal)] = TLanes::Known(fault_.level);
+}
+
+void TLaneChip::PowerUp() {
+  const std::vector<int> &free = model_->FreeStateSignals();
+  const uint64_t given = powerUp_ ? powerUp_() : 0;
+  for (size_t i = 0; i < free.size(); ++i) {
+    TLanes &bit = signals_[static_cast<size_t>(free[i])];
+    if (powerUp_)
+      bit = TLanes::Known(i < 64 && ((given >> i) & 1));
+    else if (i < kEnumeratedBits)
+      bit = {EnumeratedLanes(static_cast<int>(i)), ~EnumeratedLanes(static_cast<int>(i))};
+    else
+      bit = {};
+  }
+  // A wire starts where the description says and follows its expression at once.
+  for (int s = 0; s < model_->SignalCount(); ++s)
+    if (model_->IsWire(s)) signals_[static_cast<size_t>(s)] = TLanes::Known(model_->StateInitial(s));
+  Force();
+  RunRules(true);
+  // Power-up is no edge: every rule starts from what it sees now.
+  const std::vector<TRule> &rules = model_->Rules();
+  for (size_t r = 0; r < rules.size(); ++r)
+    if (rules[r].edgeSignal >= 0)
+      lastEdgeValue_[r] = signals_[static_cast<size_t>(rules[r].edgeSignal)];
+}
+
+bool TLaneChip::Update(const std::vector<TLanes> &inputLevels, bool powered) {
+  const TChipModel &m = *model_;
+  for (int p = 1; p <= m.PinCount(); ++p) {
+    const TChipPin &pin = m.Pin(p);
+    if (pin.kind == TPinKind::Input)
+      signals_[static_cast<size_t>(pin.signal)] = static_cast<size_t>(p - 1) < inputLevels.size()
+                                                      ? inputLevels[static_cast<size_t>(p - 1)]
+                                                      : TLanes::Known(true);
+  }
+  Force();
+  if (!powered) {
+    powered_ = false;
+    return true;
+  }
+  if (!powered_) {
+    powered_ = true;
+    PowerUp();
+  }
+  return RunRules(false);
+}
+
+bool TLaneChip::RunRules(bool wiresOnly) {
+  const std::vector<TRule> &rules = model_->Rules();
+  // A change of a memory bit may be the edge of a later stage (ripple counters), so passes
+  // repeat until a pass changes nothing.
+  constexpr int kMaxPasses = 64;
+  struct TWrite {
+    int target;
+    TLanes value;
+    uint64_t sure;
+    uint64_t maybe;
+  };
+  std::vector<TWrite> writes;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    writes.clear();
+    for (size_t r = 0; r < rules.size() && !wiresOnly; ++r) {
+      const TRule &rule = rules[r];
+      if (rule.kind == TRule::TKind::While) continue;
+      const TLanes now = signals_[static_cast<size_t>(rule.edgeSignal)];
+      const TLanes before = lastEdgeValue_[r];
+      lastEdgeValue_[r] = now;
+      const bool rise = rule.kind == TRule::TKind::Rise;
+      const TLanes from = rise ? before : Not(before), to = rise ? now : Not(now);
+      const uint64_t sure = from.zero & to.one;
+      const uint64_t maybe = ~from.one & ~to.zero & ~sure;
+      if ((sure | maybe) == 0) continue;
+      // Edge rules read the values from before this pass, as flip-flops sample together.
+      for (const TAssignment &a : rule.assignments) {
+        if (fault_.kind == TChipFault::TKind::UpdateInert && fault_.signal == a.target) continue;
+        writes.push_back({a.target, EvalLanes(a.value, signals_), sure, maybe});
+      }
+    }
+    for (const TRule &rule : rules) {
+      if (rule.kind != TRule::TKind::While) continue;
+      if (wiresOnly && !model_->IsWire(rule.assignments.front().target)) continue;
+      const TLanes condition = EvalLanes(rule.condition, signals_);
+      const uint64_t maybe = ~condition.one & ~condition.zero;
+      if ((condition.one | maybe) == 0) continue;
+      for (const TAssignment &a : rule.assignments)
+        writes.push_back({a.target, EvalLanes(a.value, signals_), condition.one, maybe});
+    }
+    // The last write to a bit wins (a clear after a preset); only the outcome counts as change.
+    std::vector<TLanes> next = signals_;
+    for (const TWrite &w : writes) {
+      TLanes &target = next[static_cast<size_t>(w.target)];
+      target = Write(target, w.value, w.sure, w.maybe);
+    }
+    if (fault_.kind == TChipFault::TKind::SignalStuck)
+      next[static_cast<size_t>(fault_.signal)] = TLanes::Known(fault_.level);
+    if (next == signals_) return true;
+    signals_.swap(next);
+  }
+  return false;
+}
+
+TLaneDrive TLaneChip::Drive(int pin) const {
+  constexpr uint64_t kAll = ~0ULL;
+  const TChipPin &p = model_->Pin(pin);
+  const bool output = p.kind == TPinKind::Output || p.kind == TPinKind::OpenCollector;
+  if (!powered_ || !output) return {0, 0, kAll};
+  if (fault_.pin == pin && fault_.kind == TChipFault::TKind::OutputOpen) return {0, 0, kAll};
+  if (fault_.pin == pin && fault_.kind == TChipFault::TKind::OutputStuck)
+    return fault_.level ? TLaneDrive{0, kAll, 0} : TLaneDrive{kAll, 0, 0};
+  const TLanes value = EvalLanes(p.output, signals_);
+  if (p.kind == TPinKind::OpenCollector) return {value.zero, 0, value.one};
+  if (p.enable.steps.empty()) return {value.zero, value.one, 0};
+  const TLanes enabled = EvalLanes(p.enable, signals_);
+  return {value.zero & enabled.one, value.one & enabled.one, enabled.zero};
+}
+
+void TLaneChip::AppendState(std::vector<uint64_t> &state) const {
+  state.push_back(powered_ ? 1 : 0);
+  for (const TLanes &s : signals_) {
+    state.push_back(s.one);
+    state.push_back(s.zero);
+  }
+  for (const TLanes &s : lastEdgeValue_) {
+    state.push_back(s.one);
+    state.push_back(s.zero);
+  }
+}
+
+TPowerUp DeclaredPowerUp(const TChipModel &model) {
+  uint64_t bits = 0;
+  const std::vector<int> &free = model.FreeStateSignals();
+  for (size_t i = 0; i < free.size() && i < 64; ++i)
+    if (model.StateInitial(free[i]) == 1) bits |= uint64_t{1} << i;
+  return [bits] { return bits; };
+}
+
+TChip::TChip(const TChipModel &model, TPowerUp powerUp)
+    : lanes_(model, powerUp ? std::move(powerUp) : DeclaredPowerUp(model)) {}
+
+bool TChip::Update(const std::vector<uint8_t> &inputLevels, bool powered) {
+  std::vector<TLanes> lanes;
+  lanes.reserve(inputLevels.size());
+  for (uint8_t level : inputLevels) lanes.push_back(TLanes::Known(level != 0));
+  return lanes_.Update(lanes, powered);
+}
+
+TDrive TChip::Drive(int pin) const {
+  const TLaneDrive drive = lanes_.Drive(pin);
+  if (drive.low & 1) return TDrive::Low;
+  if (drive.high & 1) return TDrive::High;
+  return TDrive::None;
+}
+
+}  // namespace vantorel::chip

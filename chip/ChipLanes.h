@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A chip model evaluated in 64 lanes at once, each lane a chip that powered up in its own state,
+// with a third value for what is not known: the one rule engine of every chip, whether the
+// virtual tester's (one known start state in every lane) or the teaching tools' (every start
+// state at once, with or without a fault inside the chip).
+//
+// Power-up: a real chip's memory powers up in any state. The free memory bits (TChipModel::
+// FreeStateSignals) are either given (a start state, the same in every lane) or left open: then
+// the first kEnumeratedBits of them take every combination across the lanes (lane l has free
+// bit i at bit i of l, the patterns repeating when there are fewer bits) and any further ones are
+// unknown in every lane. A wire (a bit that always follows an expression) takes its value from
+// that expression at once. Power-up is no edge.
+//
+// The unknown value is pessimistic, as in any three-valued logic: "Q & !Q" of an unknown Q stays
+// unknown, though it is 0 in every lane. Up to kEnumeratedBits free bits are therefore exact.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "chip/ChipModel.h"
+
+namespace vantorel::chip {
+
+// One signal's level in each lane, two rails: lane l is 1 where bit l of `one` is set, 0 where
+// bit l of `zero` is, unknown where neither is.
+struct TLanes {
+  uint64_t one = 0;
+  uint64_t zero = 0;
+
+  static TLanes Known(bool level) { return level ? TLanes{~0ULL, 0} : TLanes{0, ~0ULL}; }
+  // Lanes known at the same level in every lane: that level.
+  std::optional<bool> Common() const;
+  uint64_t KnownLanes() const { return one | zero; }
+  bool operator==(const TLanes &) const = default;
+};
+
+// What one output pin does to its wire, lane by lane: drives low, drives high, or lets go;
+// none of the three where it is not known.
+struct TLaneDrive {
+  uint64_t low = 0;
+  uint64_t high = 0;
+  uint64_t none = 0;
+
+  bool operator==(const TLaneDrive &) const = default;
+};
+
+// A fault inside the chip, at most one.
+struct TChipFault {
+  enum class TKind : uint8_t {
+    None,
+    SignalStuck,  // `signal` (an input as the chip sees it, or a memory bit) holds `level`
+    UpdateInert,  // memory bit `signal` keeps its value on the edges that should change it
+    OutputStuck,  // output `pin` drives `level` while the chip is powered
+    OutputOpen,   // output `pin` reaches nothing: it lets go
+  };
+  TKind kind = TKind::None;
+  int signal = -1;
+  int pin = 0;
+  bool level = false;
+
+  bool operator==(const TChipFault &) const = default;
+};
+
+// The power-up state of the free memory bits (bit i: FreeStateSignals()[i]), asked at every
+// power-up; none: every state at once across the lanes.
+using TPowerUp = std::function<uint64_t()>;
+
+// TExpr evaluated lane by lane.
+TLanes EvalLanes(const TExpr &expr, const std::vector<TLanes> &values);
+
+class TLaneChip {
+ public:
+  static constexpr int kEnumeratedBits = 6;
+
+  // The model is borrowed and must outlive the chip.
+  explicit TLaneChip(const TChipModel &model, TPowerUp powerUp = {}, TChipFault fault = {});
+
+  const TChipModel &Model() const { return *model_; }
+
+  // As TChip::Update, lane by lane: inputLevels[p-1] is what input pin p sees.
+  bool Update(const std::vector<TLanes> &inputLevels, bool powered);
+
+  bool Powered() const { return powered_; }
+  TLaneDrive Drive(int pin) const;
+  const TLanes &Signal(int signal) const { return signals_[static_cast<size_t>(signal)]; }
+
+  // Appends what decides the chip's future (power, every signal, what each edge rule last saw),
+  // for telling states apart in a search.
+  void AppendState(std::vector<uint64_t> &state) const;
+
+ private:
+  void PowerUp();
+  void Force();
+  bool RunRules(bool wiresOnly);
+
+  const TChipModel *model_;
+  TPowerUp powerUp_;
+  TChipFault fault_;
+  bool powered_ = false;
+  std::vector<TLanes> signals_;
+  std::vector<TLanes> lastEdgeValue_;  // per rule
+};
+
+// The power-up of the state the description declares ("state Q = 1"), as a TPowerUp.
+TPowerUp DeclaredPowerUp(const TChipModel &model);
+
+// One chip in use, in one known state: the model plus its memory bits and the levels last seen
+// on its inputs.
+class TChip {
+ public:
+  // Powers up in the state powerUp gives (every time power comes back); without one, in the
+  // state the description declares.
+  explicit TChip(const TChipModel &model, TPowerUp powerUp = {});
+
+  const TChipModel &Model() const { return lanes_.Model(); }
+
+  // Applies a new picture of the pins: inputLevels[p-1] is the level pin p sees (only input
+  // pins are looked at). Unpowered, the chip forgets its memory and drives nothing. Powered,
+  // edges since the last update fire their rules, then level-held rules apply, repeated until
+  // nothing changes (so ripple stages settle in one call). Returns false when the rules never
+  // settled (an oscillating description); the last pass stays.
+  bool Update(const std::vector<uint8_t> &inputLevels, bool powered);
+
+  bool Powered() const { return lanes_.Powered(); }
+  // What pin p (from 1) drives now.
+  TDrive Drive(int pin) const;
+  // The value of a signal (input or memory bit) as of the last update.
+  bool Signal(int signal) const { return lanes_.Signal(signal).one & 1; }
+
+ private:
+  TLaneChip lanes_;
+};
+
+}  // namespace vantorel::chip

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "chip/LaneSocket.h"
+
+namespace vantorel::chip {
+
+TLaneSocket::TLaneSocket(const TChipModel &model, int pinCount, TPowerUp powerUp,
+                         TChipFault fault, std::pair<int, int> bridge)
+    : chip_(model, std::move(powerUp), fault),
+      pinCount_(pinCount),
+      bridge_(bridge),
+      directions_(static_cast<size_t>((pinCount - 1) / 8 + 1), '\0'),
+      levels_(directions_) {
+  Settle();
+}
+
+bool TLaneSocket::Bit(const std::string &bits, int pin) const {
+  const size_t byte = static_cast<size_t>(pin - 1) / 8;
+  return pin >= 1 && byte < bits.size() &&
+         ((static_cast<unsigned char>(bits[byte]) >> ((pin - 1) % 8)) & 1);
+}
+
+TLaneDrive TLaneSocket::DriveOf(int pin) const {
+  if (pin > chip_.Model().PinCount()) return {0, 0, ~0ULL};
+  return chip_.Drive(pin);
+}
+
+TLaneSocket::TWire TLaneSocket::Alone(int pin) const {
+  if (Bit(directions_, pin)) return {true, Bit(levels_, pin), {}, false};
+  return {false, false, DriveOf(pin), Bit(levels_, pin)};
+}
+
+TLaneSocket::TWire TLaneSocket::WireOf(int pin) const {
+  const TWire alone = Alone(pin);
+  const int other = bridge_.first == pin ? bridge_.second : bridge_.second == pin ? bridge_.first : 0;
+  if (other == 0) return alone;
+  const TWire joined = Alone(other);
+  if (alone.driven && joined.driven) return {true, alone.level && joined.level, {}, false};
+  if (alone.driven) return alone;
+  if (joined.driven) return joined;
+  const TLaneDrive &a = alone.drive, &b = joined.drive;
+  return {false,
+          false,
+          {a.low | b.low, (a.high & (b.high | b.none)) | (a.none & b.high), a.none & b.none},
+          alone.pullUp || joined.pullUp};
+}
+
+TLanes TLaneSocket::Read(int pin) const {
+  const TWire wire = WireOf(pin);
+  if (wire.driven) return TLanes::Known(wire.level);
+  // Nobody driving: the pull-up gives 1, without it the tester reads 0.
+  return wire.pullUp ? TLanes{wire.drive.high | wire.drive.none, wire.drive.low}
+                     : TLanes{wire.drive.high, wire.drive.low | wire.drive.none};
+}
+
+void TLaneSocket::Settle() {
+  const TChipModel &model = chip_.Model();
+  std::vector<TLanes> inputs(static_cast<size_t>(model.PinCount()));
+  // A chip output bridged to one of its own inputs feeds back; a few passes settle any real
+  // circuit, and an oscillating one keeps its last pass.
+  constexpr int kMaxPasses = 8;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    bool vcc = false, gnd = false;
+    std::vector<TLaneDrive> before;
+    for (int p = 1; p <= model.PinCount(); ++p) {
+      const TWire wire = WireOf(p);
+      const TPinKind kind = model.Pin(p).kind;
+      if (kind == TPinKind::Vcc) vcc = wire.driven && wire.level;
+      if (kind == TPinKind::Gnd) gnd = wire.driven && !wire.level;
+      // A chip input sees an undriven wire high, pulled up or floating.
+      inputs[static_cast<size_t>(p - 1)] =
+          wire.driven ? TLanes::Known(wire.level)
+                      : TLanes{wire.drive.high | wire.drive.none, wire.drive.low};
+      before.push_back(DriveOf(p));
+    }
+    chip_.Update(inputs, vcc && gnd);
+    bool same = true;
+    for (int p = 1; p <= model.PinCount() && same; ++p)
+      same = DriveOf(p) == before[static_cast<size_t>(p - 1)];
+    if (same) break;
+  }
+}
+
+void TLaneSocket::SetDirections(const std::string &bits) {
+  directions_ = bits;
+  directions_.resize(levels_.size(), '\0');
+  Settle();
+}
+
+void TLaneSocket::SetLevels(const std::string &bits) {
+  levels_ = bits;
+  levels_.resize(directions_.size(), '\0');
+  Settle();
+}
+
+void TLaneSocket::AppendState(std::vector<uint64_t> &state) const {
+  chip_.AppendState(state);
+  for (char byte : directions_) state.push_back(static_cast<unsigned char>(byte));
+  for (char byte : levels_) state.push_back(static_cast<unsigned char>(byte));
+}
+
+}  // namespace vantorel::chip

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A TLaneChip in a tester's socket whose tester bit p is chip pin p (a one-to-one route), with at
+// most one fault inside the chip and at most one bridge between two of its pins: what the
+// teaching tools ask of a chip, good or faulty, from every power-up state at once.
+//
+// The wire rules are the socket's (Socket.h): the tester driving a wire sets it; otherwise a
+// powered chip output does (totem-pole 0 or 1, open collector only 0); otherwise the tester's
+// pull-up gives 1; otherwise the tester reads 0 while a chip input on it sees 1. Two bridged
+// wires are one: the stronger source of the two sets both (the tester, then a chip output, then
+// a pull-up), and two of the same strength that disagree give 0. The chip is powered while the
+// tester holds its VCC pin at 1 and its GND pin at 0.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chip/ChipLanes.h"
+
+namespace vantorel::chip {
+
+class TLaneSocket {
+ public:
+  // pinCount: the package's pins (at least the chip's); bridge: two pins (from 1) whose wires are
+  // one, or {0, 0}. The socket starts as after the tester's reset: every pin read, no pull-up.
+  TLaneSocket(const TChipModel &model, int pinCount, TPowerUp powerUp = {}, TChipFault fault = {},
+              std::pair<int, int> bridge = {0, 0});
+
+  // The tester's commands, as bit strings of (pinCount - 1) / 8 + 1 bytes, bit p-1 for pin p:
+  // the pins it drives, then the levels of driven pins and pull-ups of read pins.
+  void SetDirections(const std::string &bits);
+  void SetLevels(const std::string &bits);
+
+  // What the tester reads on pin p (from 1), lane by lane.
+  TLanes Read(int pin) const;
+
+  const TLaneChip &Chip() const { return chip_; }
+  int PinCount() const { return pinCount_; }
+
+  // Appends what decides the socket's future, for telling states apart in a search.
+  void AppendState(std::vector<uint64_t> &state) const;
+
+ private:
+  // What a wire carries: a driven level, or the chip's drive and the pull-up.
+  struct TWire {
+    bool driven = false;
+    bool level = false;  // driven
+    TLaneDrive drive;    // not driven
+    bool pullUp = false;
+  };
+  bool Bit(const std::string &bits, int pin) const;
+  TLaneDrive DriveOf(int pin) const;
+  TWire Alone(int pin) const;
+  TWire WireOf(int pin) const;
+  void Settle();
+
+  TLaneChip chip_;
+  int pinCount_;
+  std::pair<int, int> bridge_;
+  std::string directions_;
+  std::string levels_;
+};
+
+}  // namespace vantorel::chip

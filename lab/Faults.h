@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The fault list of a chip: the single faults a program is graded on and the generator aims at.
+//
+// On the pins: each signal pin stuck at 0 and at 1 as the chip sees it (an input stuck inside
+// the chip, so the tester's read-back of the level it drives is unchanged; an output stuck
+// drives that level), each input open (a floating TTL input acts as 1, as the model takes it),
+// each output open (it reaches nothing), and each pair of neighbouring signal pins of a row of
+// the DIP bridged (a bridge with a supply or a not-connected pin is no fault of the chip's
+// function and is left out). Inside the chip: each memory bit stuck at 0 and at 1, and each
+// clocked memory bit inert (it keeps its value on an edge where it should change).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chip/ChipLanes.h"
+#include "chip/LaneSocket.h"
+
+namespace vantorel::lab {
+
+struct TFault {
+  enum class TKind : uint8_t {
+    None,
+    StuckAt0,        // pin
+    StuckAt1,        // pin
+    Open,            // pin
+    Short,           // pin and otherPin bridged
+    MemoryStuckAt0,  // signal
+    MemoryStuckAt1,  // signal
+    MemoryInert,     // signal
+  };
+  TKind kind = TKind::None;
+  int pin = 0;       // from 1
+  int otherPin = 0;  // the other pin of a bridge
+  int signal = -1;   // a memory bit of the model
+
+  bool operator==(const TFault &) const = default;
+};
+
+// Every single fault of the chip, pins first (stuck, open, bridges) then memory bits.
+std::vector<TFault> ChipFaults(const chip::TChipModel &chip);
+
+// A socket of pinCount pins with the chip in it, the fault in place, powering up in every state
+// (or as powerUp says).
+chip::TLaneSocket FaultySocket(const chip::TChipModel &chip, int pinCount, const TFault &fault,
+                               chip::TPowerUp powerUp = {});
+
+}  // namespace vantorel::lab

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lab/InputRoles.h"
+
+#include <algorithm>
+
+namespace vantorel::lab {
+namespace {
+
+bool Uses(const chip::TExpr &expr, int signal) {
+  return std::any_of(expr.steps.begin(), expr.steps.end(), [&](const chip::TExpr::TStep &step) {
+    return step.op == chip::TExpr::TOp::Signal && step.signal == signal;
+  });
+}
+
+bool IsEdgeSignal(const chip::TChipModel &chip, int signal) {
+  return std::any_of(chip.Rules().begin(), chip.Rules().end(), [&](const chip::TRule &rule) {
+    return rule.kind != chip::TRule::TKind::While && rule.edgeSignal == signal;
+  });
+}
+
+}  // namespace
+
+TInputRole InputRoleOf(const chip::TChipModel &chip, int pin) {
+  const int signal = chip.Pin(pin).signal;
+  if (IsEdgeSignal(chip, signal)) return TInputRole::Clock;
+  bool control = false;
+  for (const chip::TRule &rule : chip.Rules()) {
+    if (rule.kind != chip::TRule::TKind::While) continue;
+    if (chip.IsWire(rule.assignments.front().target)) {
+      for (const chip::TAssignment &a : rule.assignments)
+        if (Uses(a.value, signal) && IsEdgeSignal(chip, a.target)) return TInputRole::Clock;
+      continue;
+    }
+    control = control || Uses(rule.condition, signal);
+  }
+  return control ? TInputRole::Control : TInputRole::Data;
+}
+
+std::vector<int> InputPins(const chip::TChipModel &chip) {
+  std::vector<int> pins;
+  for (int pin = 1; pin <= chip.PinCount(); ++pin)
+    if (chip.Pin(pin).kind == chip::TPinKind::Input) pins.push_back(pin);
+  return pins;
+}
+
+}  // namespace vantorel::lab

@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lab/TestGeneration.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace vantorel::lab {
+namespace {
+
+constexpr uint64_t kAllLanes = ~0ULL;
+constexpr int kSampledCombinations = 4096;
+// The greedy choice tries every data vector up to this many, else only small moves.
+constexpr int kAllDataVectorsTried = 16;
+constexpr int kWalks = 32;
+constexpr int kMaxPulses = 9;
+constexpr int kActivationStates = 1500;
+constexpr int kCarryStates = 600;
+constexpr int kWalkSteps = 20;
+
+bool HasMemory(const chip::TChipModel &chip) {
+  for (int signal = 0; signal < chip.SignalCount(); ++signal)
+    if (chip.IsState(signal)) return true;
+  return false;
+}
+
+// Every combination of the inputs, or a repeatable sample where there are too many: every input
+// alone high and low, all high, all low, and pseudo-random vectors.
+std::vector<TVector> Combinations(int inputs) {
+  std::vector<TVector> vectors;
+  if (inputs <= kAllCombinationInputs) {
+    for (TVector v = 0; v < (TVector{1} << inputs); ++v) vectors.push_back(v);
+    return vectors;
+  }
+  const TVector all = inputs >= 64 ? ~TVector{0} : (TVector{1} << inputs) - 1;
+  vectors = {0, all};
+  for (int i = 0; i < inputs; ++i) {
+    vectors.push_back(TVector{1} << i);
+    vectors.push_back(all & ~(TVector{1} << i));
+  }
+  uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  while (static_cast<int>(vectors.size()) < kSampledCombinations) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    vectors.push_back((seed ^ (seed >> 29)) & all);
+  }
+  std::sort(vectors.begin(), vectors.end());
+  vectors.erase(std::unique(vectors.begin(), vectors.end()), vectors.end());
+  return vectors;
+}
+
+// A chip without memory: which vectors detect which faults, then a greedy cover and a pass in
+// reverse order that drops the vectors the later ones make needless.
+TGeneratedSequence CombinationalSequence(const TStepShape &shape,
+                                         const std::vector<TFault> &faults) {
+  const std::vector<TVector> vectors =
+      Combinations(static_cast<int>(shape.Inputs().size()));
+  std::vector<TStepShape::TExpected> expected;
+  chip::TLaneSocket good = shape.Socket();
+  for (TVector v : vectors) {
+    shape.Apply(good, v);
+    expected.push_back(shape.Expected(good));
+  }
+  // detects[f][i]: vector i tells fault f from every power-up state.
+  std::vector<std::vector<bool>> detects(faults.size(), std::vector<bool>(vectors.size()));
+  for (size_t f = 0; f < faults.size(); ++f) {
+    chip::TLaneSocket faulty = shape.Socket(faults[f]);
+    for (size_t i = 0; i < vectors.size(); ++i) {
+      shape.Apply(faulty, vectors[i]);
+      detects[f][i] = shape.DetectedLanes(expected[i], faulty) == kAllLanes;
+    }
+  }
+  std::vector<bool> covered(faults.size(), false);
+  std::vector<size_t> chosen;
+  for (;;) {
+    size_t best = 0;
+    int bestGain = 0;
+    for (size_t i = 0; i < vectors.size(); ++i) {
+      int gain = 0;
+      for (size_t f = 0; f < faults.size(); ++f) gain += !covered[f] && detects[f][i];
+      if (gain > bestGain) best = i, bestGain = gain;
+    }
+    if (bestGain == 0) break;
+    chosen.push_back(best);
+    for (size_t f = 0; f < faults.size(); ++f) covered[f] = covered[f] || detects[f][best];
+  }
+  std::vector<bool> kept(faults.size(), false);
+  std::vector<size_t> compacted;
+  for (auto i = chosen.rbegin(); i != chosen.rend(); ++i) {
+    bool needed = false;
+    for (size_t f = 0; f < faults.size(); ++f)
+      if (detects[f][*i] && !kept[f]) needed = kept[f] = true;
+    if (needed) compacted.push_back(*i);
+  }
+  std::sort(compacted.begin(), compacted.end());
+  TGeneratedSequence sequence;
+  sequence.homed = true;
+  for (size_t i : compacted) sequence.steps.push_back(vectors[i]);
+  if (sequence.steps.empty()) sequence.steps.push_back(0);
+  return sequence;
+}
+
+// The good chip and one faulty chip per fault, moved along one sequence of steps.
+class TSequentialGenerator {
+ public:
+  TSequentialGenerator(const TStepShape &shape, const TMoves &moves,
+                       const std::vector<TFault> &faults)
+      : shape_(shape), moves_(moves), good_(shape.Socket()) {
+    for (const TFault &fault : faults) targets_.push_back({shape.Socket(fault), 0, false});
+  }
+
+  TGeneratedSequence Generate() {
+    // Step 1 powers the chip up with every input low.
+    Apply(0);
+    const TSearchResult homing = SearchHoming(shape_, moves_, good_, 0);
+    for (TVector v : homing.steps) Apply(v);
+    sequence_.homed = homing.found;
+    sequence_.homingSteps = static_cast<int>(sequence_.steps.size());
+    while (static_cast<int>(sequence_.steps.size()) < kMaxGeneratedSteps) {
+      if (ApplyBestMove() || ApplyBestPulses() || ApplyBestWalk()) continue;
+      TTarget *target = NextTarget();
+      if (target == nullptr) break;
+      const std::vector<TVector> found = StepsToDetect(*target);
+      if (found.empty()) {
+        target->givenUp = true;
+        continue;
+      }
+      for (TVector v : found) Apply(v);
+    }
+    return sequence_;
+  }
+
+ private:
+  struct TTarget {
+    chip::TLaneSocket socket;
+    uint64_t detected = 0;
+    bool givenUp = false;
+  };
+
+  void Apply(TVector vector) {
+    shape_.Apply(good_, vector);
+    const TStepShape::TExpected expected = shape_.Expected(good_);
+    for (TTarget &target : targets_) {
+      if (target.detected == kAllLanes) continue;
+      shape_.Apply(target.socket, vector);
+      target.detected |= shape_.DetectedLanes(expected, target.socket);
+    }
+    sequence_.steps.push_back(vector);
+    current_ = vector;
+  }
+
+  // What telling faults is worth: a fault told in every power-up state counts far above states
+  // told.
+  static long long Gain(uint64_t before, uint64_t now) {
+    return now == kAllLanes ? 1000 : std::popcount(now & ~before);
+  }
+
+  // The move that tells the most faults still undetected; false when no move tells anything new.
+  bool ApplyBestMove() {
+    long long bestGain = 0;
+    TVector best = 0;
+    const std::vector<TVector> candidates =
+        moves_.DataVectors() <= kAllDataVectorsTried ? moves_.From(current_) : moves_.Near(current_);
+    for (TVector vector : candidates) {
+      chip::TLaneSocket good = good_;
+      shape_.Apply(good, vector);
+      const TStepShape::TExpected expected = shape_.Expected(good);
+      long long gain = 0;
+      for (const TTarget &target : targets_) {
+        if (target.detected == kAllLanes) continue;
+        chip::TLaneSocket faulty = target.socket;
+        shape_.Apply(faulty, vector);
+        gain += Gain(target.detected, target.detected | shape_.DetectedLanes(expected, faulty));
+      }
+      if (gain > bestGain) bestGain = gain, best = vector;
+    }
+    if (bestGain == 0) return false;
+    Apply(best);
+    return true;
+  }
+
+  // Where no single move tells anything: one small move (or none) and then up to kMaxPulses
+  // pulses of one clock or control, the run that tells most per step applied. A load followed
+  // by shifts, or counts, carries what memory holds out to the outputs.
+  bool ApplyBestPulses() {
+    std::vector<TVector> best;
+    double bestRate = 0;
+    std::vector<TVector> starts{current_};
+    for (TVector v : moves_.Near(current_))
+      if (!moves_.ChangesAlone(current_, v)) starts.push_back(v);
+    std::vector<TVector> pulses;
+    for (TVector v : moves_.Next(current_, TReach::Alone)) pulses.push_back(v ^ current_);
+    for (TVector start : starts) {
+      for (TVector pulse : pulses) {
+        chip::TLaneSocket good = good_;
+        std::vector<TTarget> targets;
+        for (const TTarget &target : targets_)
+          if (target.detected != kAllLanes) targets.push_back(target);
+        std::vector<TVector> steps;
+        long long gain = 0;
+        const auto step = [&](TVector vector) {
+          steps.push_back(vector);
+          shape_.Apply(good, vector);
+          const TStepShape::TExpected expected = shape_.Expected(good);
+          for (TTarget &target : targets) {
+            if (target.detected == kAllLanes) continue;
+            shape_.Apply(target.socket, vector);
+            const uint64_t now = target.detected | shape_.DetectedLanes(expected, target.socket);
+            gain += Gain(target.detected, now);
+            target.detected = now;
+          }
+        };
+        if (start != current_) step(start);
+        for (int k = 0; k < kMaxPulses; ++k) {
+          step(start ^ pulse);
+          step(start);
+          const double rate = static_cast<double>(gain) / static_cast<double>(steps.size());
+          if (rate > bestRate) bestRate = rate, best = steps;
+        }
+      }
+    }
+    if (best.empty()) return false;
+    for (TVector v : best) Apply(v);
+    return true;
+  }
+
+  // Where no single move tells anything: a few random walks of small moves (a clock or control
+  // alone as often as data), and the walk's best prefix applied, as a fault latched in memory
+  // needs clocks to reach an output; false when no walk tells anything new.
+  bool ApplyBestWalk() {
+    std::vector<TVector> bestWalk;
+    long long bestGain = 0;
+    double bestRate = 0;  // gain per step: a short walk that tells much beats a long one
+    for (int walk = 0; walk < kWalks; ++walk) {
+      chip::TLaneSocket good = good_;
+      std::vector<TTarget> targets;
+      for (const TTarget &target : targets_)
+        if (target.detected != kAllLanes) targets.push_back(target);
+      std::vector<TVector> steps;
+      TVector vector = current_;
+      long long gain = 0;
+      TVector pulseBack = 0;  // a clock or control toggled in the step before, to toggle back
+      for (int step = 0; step < kWalkSteps; ++step) {
+        const std::vector<TVector> near = moves_.Near(vector);
+        std::vector<TVector> alone, data;
+        for (TVector to : near) (moves_.ChangesAlone(vector, to) ? alone : data).push_back(to);
+        const uint64_t dice = Random() % 4;
+        TVector next = vector;
+        if (pulseBack != 0 && dice < 2) {
+          // Completes a pulse: a shift or a count takes a rise and a fall.
+          next = vector ^ pulseBack;
+          pulseBack = 0;
+        } else if (!alone.empty() && (dice == 2 || data.empty())) {
+          next = alone[Random() % alone.size()];
+          pulseBack = next ^ vector;
+        } else if (!data.empty()) {
+          next = data[Random() % data.size()];
+          pulseBack = 0;
+        } else {
+          break;
+        }
+        vector = next;
+        steps.push_back(vector);
+        shape_.Apply(good, vector);
+        const TStepShape::TExpected expected = shape_.Expected(good);
+        for (TTarget &target : targets) {
+          if (target.detected == kAllLanes) continue;
+          shape_.Apply(target.socket, vector);
+          const uint64_t now = target.detected | shape_.DetectedLanes(expected, target.socket);
+          gain += Gain(target.detected, now);
+          target.detected = now;
+        }
+        const double rate = static_cast<double>(gain) / static_cast<double>(steps.size());
+        if (rate > bestRate) bestRate = rate, bestGain = gain, bestWalk = steps;
+      }
+    }
+    if (bestGain == 0) return false;
+    for (TVector v : bestWalk) Apply(v);
+    return true;
+  }
+
+  uint64_t Random() {
+    seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return seed_ >> 33;
+  }
+
+  // The shortest steps found that tell the target from the good chip: clocks and controls alone
+  // (a difference already held in memory), then a few small moves that put the fault into
+  // memory followed by clocks and controls, then every move; empty when none is found.
+  std::vector<TVector> StepsToDetect(const TTarget &target) const {
+    const TSearchResult alone = SearchDetection(shape_, moves_, good_, target.socket,
+                                                target.detected, current_, TReach::Alone);
+    if (alone.found) return alone.steps;
+    const TSearchResult held = SearchActivation(shape_, moves_, good_, target.socket, current_,
+                                                TReach::Near, kActivationStates);
+    if (held.found && !held.steps.empty()) {
+      chip::TLaneSocket good = good_, faulty = target.socket;
+      uint64_t detected = target.detected;
+      for (TVector v : held.steps) {
+        shape_.Apply(good, v);
+        shape_.Apply(faulty, v);
+        detected |= shape_.DetectedLanes(good, faulty);
+      }
+      // Carried out by clocks and controls alone, or after one small change of the data (a
+      // synchronous mode input) first.
+      const TVector at = held.steps.back();
+      std::vector<TVector> firsts{at};
+      for (TVector v : moves_.Near(at))
+        if (!moves_.ChangesAlone(at, v)) firsts.push_back(v);
+      for (TVector first : firsts) {
+        chip::TLaneSocket g = good, f = faulty;
+        uint64_t d = detected;
+        std::vector<TVector> steps = held.steps;
+        if (first != at) {
+          shape_.Apply(g, first);
+          shape_.Apply(f, first);
+          d |= shape_.DetectedLanes(g, f);
+          steps.push_back(first);
+        }
+        const TSearchResult carried =
+            SearchDetection(shape_, moves_, g, f, d, first, TReach::Alone, kCarryStates);
+        if (!carried.found) continue;
+        steps.insert(steps.end(), carried.steps.begin(), carried.steps.end());
+        return steps;
+      }
+    }
+    const TSearchResult any = SearchDetection(shape_, moves_, good_, target.socket,
+                                              target.detected, current_, TReach::All);
+    return any.found ? any.steps : std::vector<TVector>{};
+  }
+
+  TTarget *NextTarget() {
+    for (TTarget &target : targets_)
+      if (target.detected != kAllLanes && !target.givenUp) return &target;
+    return nullptr;
+  }
+
+  const TStepShape &shape_;
+  const TMoves &moves_;
+  chip::TLaneSocket good_;
+  std::vector<TTarget> targets_;
+  TGeneratedSequence sequence_;
+  TVector current_ = 0;
+  uint64_t seed_ = 0x2545F4914F6CDD1DULL;  // repeatable: the same chip gives the same program
+};
+
+}  // namespace
+
+TGeneratedSequence GenerateSequence(const TStepShape &shape, const TMoves &moves,
+                                    const std::vector<TFault> &faults) {
+  if (!HasMemory(shape.Chip())) return CombinationalSequence(shape, faults);
+  return TSequentialGenerator(shape, moves, faults).Generate();
+}
+
+std::vector<int> DetectingSteps(const TStepShape &shape, const std::vector<TVector> &steps,
+                                const std::vector<TFault> &faults) {
+  std::vector<TStepShape::TExpected> expected;
+  chip::TLaneSocket good = shape.Socket();
+  for (TVector v : steps) {
+    shape.Apply(good, v);
+    expected.push_back(shape.Expected(good));
+  }
+  std::vector<int> detecting(faults.size(), -1);
+  for (size_t f = 0; f < faults.size(); ++f) {
+    chip::TLaneSocket faulty = shape.Socket(faults[f]);
+    uint64_t lanes = 0;
+    for (size_t s = 0; s < steps.size() && lanes != kAllLanes; ++s) {
+      shape.Apply(faulty, steps[s]);
+      lanes |= shape.DetectedLanes(expected[s], faulty);
+      if (lanes == kAllLanes) detecting[f] = static_cast<int>(s);
+    }
+  }
+  return detecting;
+}
+
+void CompactSequence(const TStepShape &shape, const TMoves &moves,
+                     const std::vector<TFault> &faults, TGeneratedSequence &sequence) {
+  std::vector<TVector> &steps = sequence.steps;
+  std::vector<int> detecting = DetectingSteps(shape, steps, faults);
+  // A pass can make a step needless that an earlier pass kept (a clock rise dropped leaves its
+  // fall repeating the step before), so passes repeat while they drop something.
+  // Windows of steps first: a run of steps that carried one fault out is needless as a whole
+  // where later steps tell that fault too, though no single step of it is.
+  for (int window : {16, 8, 4, 3, 2, 1})
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (int i = static_cast<int>(steps.size()) - window; i >= sequence.homingSteps && i > 0; --i) {
+      const size_t at = static_cast<size_t>(i), end = at + static_cast<size_t>(window);
+      if (end > steps.size()) continue;
+      if (end < steps.size() && !moves.Allowed(steps[at - 1], steps[end])) continue;
+      std::vector<TVector> without = steps;
+      without.erase(without.begin() + i, without.begin() + i + window);
+      // Faults told before step i are told alike without it.
+      std::vector<TFault> later;
+      std::vector<size_t> laterIndex;
+      for (size_t f = 0; f < faults.size(); ++f)
+        if (detecting[f] >= i) later.push_back(faults[f]), laterIndex.push_back(f);
+      const std::vector<int> now = DetectingSteps(shape, without, later);
+      if (std::find(now.begin(), now.end(), -1) != now.end()) continue;
+      steps = std::move(without);
+      for (size_t k = 0; k < later.size(); ++k) detecting[laterIndex[k]] = now[k];
+      dropped = true;
+    }
+  }
+}
+
+}  // namespace vantorel::lab

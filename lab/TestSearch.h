@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The search behind generated programs and behind the proof that a fault is untestable: steps of
+// one configuration (supply and inputs driven, every other pin read, pull-ups on the outputs that
+// can let go), moves that change a clock or a control alone or the data inputs together, and a
+// breadth-first search over the states of a good and a faulty chip side by side, from every
+// power-up state at once (chip/ChipLanes.h).
+//
+// Bounds: the data inputs take every combination up to kAllDataInputs of them, else a fixed
+// sample (every input alone high and low, all high, all low, and pseudo-random vectors); a
+// search stops after kMaxSearchStates states. A proof holds only where the search was complete:
+// every combination of the data inputs and no bound reached.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chip/LaneSocket.h"
+#include "lab/Faults.h"
+#include "lab/InputRoles.h"
+
+namespace vantorel::lab {
+
+constexpr int kAllDataInputs = 8;
+constexpr int kSampledDataVectors = 48;
+constexpr int kMaxSearchStates = 3000;
+
+// A step's input levels: bit i is the level of the chip's i-th input pin (InputPins order).
+using TVector = uint64_t;
+
+// The one configuration of a generated program and the levels of its steps.
+class TStepShape {
+ public:
+  TStepShape(const chip::TChipModel &chip, int pinCount);
+
+  const chip::TChipModel &Chip() const { return *chip_; }
+  int PinCount() const { return pinCount_; }
+  const std::vector<int> &Inputs() const { return inputs_; }
+  bool Driven(int pin) const;
+  // Outputs that can let go (open collector, 3-state) are read with a pull-up.
+  bool PullUp(int pin) const;
+  const std::string &Directions() const { return directions_; }
+  std::string Levels(TVector vector) const;
+
+  // A socket of the chip with the fault, the configuration sent: unpowered until the first step.
+  chip::TLaneSocket Socket(const TFault &fault = {}) const;
+  void Apply(chip::TLaneSocket &socket, TVector vector) const { socket.SetLevels(Levels(vector)); }
+
+  // What the good socket gives on each pin the tester reads from every power-up state alike
+  // (element p-1: -1 for a driven pin or where it depends on the state, else 0 or 1).
+  using TExpected = std::vector<int8_t>;
+  TExpected Expected(const chip::TLaneSocket &good) const;
+  // The power-up states in which the faulty socket reads, on a pin the tester reads, known the
+  // other level than the good socket gives there from every power-up state.
+  uint64_t DetectedLanes(const TExpected &expected, const chip::TLaneSocket &faulty) const;
+  uint64_t DetectedLanes(const chip::TLaneSocket &good, const chip::TLaneSocket &faulty) const {
+    return DetectedLanes(Expected(good), faulty);
+  }
+  // The first driven pin whose read-back the fault changes in some state, or 0.
+  int ReadBackDifference(const chip::TLaneSocket &faulty, TVector vector) const;
+
+ private:
+  const chip::TChipModel *chip_;
+  int pinCount_;
+  std::vector<int> inputs_;
+  std::string directions_;
+};
+
+// How far one move of a search may go.
+enum class TReach : uint8_t {
+  All,    // a clock or control toggled alone, or the data inputs set to any vector of the data set
+  Near,   // a clock or control toggled, one data input flipped, or all data inputs low or high
+  Alone,  // a clock or control toggled: what carries a difference held in memory to an output
+};
+
+// What a search may do in one step: toggle one clock or control input alone, or set the data
+// inputs to a vector of the data set.
+class TMoves {
+ public:
+  explicit TMoves(const TStepShape &shape);
+
+  // The vectors one move from `from`.
+  std::vector<TVector> From(TVector from) const;
+  std::vector<TVector> Next(TVector from, TReach reach) const;
+  // The few vectors one small move from `from`: a clock or control toggled, one data input
+  // flipped, every data input low or high. What a greedy choice and a random walk try.
+  std::vector<TVector> Near(TVector from) const;
+  // Whether changing from `from` to `to` changes a clock or control input.
+  bool ChangesAlone(TVector from, TVector to) const { return ((from ^ to) & ~dataMask_) != 0; }
+  // Every vector of the data inputs is among the moves.
+  bool Complete() const { return complete_; }
+  // Whether `to` changes, from `from`, only data inputs or one clock or control alone.
+  bool Allowed(TVector from, TVector to) const;
+  long long DataVectors() const { return static_cast<long long>(data_.size()); }
+
+ private:
+  TVector dataMask_ = 0;
+  std::vector<TVector> alone_;  // one bit each: a clock or a control input
+  std::vector<TVector> data_;   // vectors over the data inputs only
+  bool complete_ = true;
+};
+
+struct TSearchResult {
+  std::vector<TVector> steps;  // the moves found
+  bool found = false;
+  bool exhausted = false;  // every state in reach was seen: not found is a proof
+  long long states = 0;
+};
+
+// The shortest moves after which every power-up state of the faulty socket has shown the fault
+// (detected holds the states that already have), the good one starting where good is; at most
+// maxStates states are looked at.
+TSearchResult SearchDetection(const TStepShape &shape, const TMoves &moves,
+                              const chip::TLaneSocket &good, const chip::TLaneSocket &faulty,
+                              uint64_t detected, TVector vector, TReach reach,
+                              int maxStates = kMaxSearchStates);
+
+// The shortest moves after which some memory bit of the faulty socket holds, in every power-up
+// state, the other level than the good one's: the fault is held in memory, to be carried out.
+TSearchResult SearchActivation(const TStepShape &shape, const TMoves &moves,
+                               const chip::TLaneSocket &good, const chip::TLaneSocket &faulty,
+                               TVector vector, TReach reach, int maxStates);
+
+// The shortest moves after which the good socket's every memory bit is the same, and known, in
+// every power-up state: a homing sequence.
+TSearchResult SearchHoming(const TStepShape &shape, const TMoves &moves,
+                           const chip::TLaneSocket &good, TVector vector);
+
+// Every free memory bit known alike in every power-up state.
+bool Homed(const chip::TLaneChip &chip);
+
+// Why no program can detect a fault.
+struct TUntestable {
+  enum class TKind : uint8_t {
+    ReadBackOnly,    // it shows only on the read-back of driven pin `pin`
+    NoEffect,        // no combination of the inputs shows it (a chip without memory)
+    NoSequence,      // no sequence from any power-up state shows it (`tried` states searched)
+  };
+  TKind kind = TKind::NoEffect;
+  int pin = 0;
+  long long tried = 0;  // input combinations or states
+};
+
+// The proof, on the model, that no program of steps as above detects the fault from every
+// power-up state; nothing when the fault is detectable or the search could not be complete.
+std::optional<TUntestable> ProveUntestable(const TStepShape &shape, const TMoves &moves,
+                                           const TFault &fault);
+
+}  // namespace vantorel::lab
