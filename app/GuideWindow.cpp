@@ -9,7 +9,7 @@ TGuideWindow::TGuideWindow(QWidget *parent) : QTextBrowser(parent) {
   setObjectName(QStringLiteral("GuideWindow"));
   setWindowFlag(Qt::Window);
   setWindowTitle(QStringLiteral("Руководство пользователя"));
-  resize(820, 640);
+  resize(920, 680);  // the pictures fit without scrolling sideways
 }
 
 bool TGuideWindow::ShowGuide(const std::string &path) {
