@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/DialogSetIntervalUnit.h"
+#include "app/GuideWindow.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "files/CFAFileUnit.h"
@@ -159,7 +160,8 @@ const std::vector<TMenuRow> &MenuRows() {
        "MHelp",
        "Справка",
        true,
-       {{&Z::HelpHelp, "HelpHelp", "Помощь", false, kNotCheckable},
+       {{&Z::HelpHelp, "HelpHelp", "Руководство пользователя (клавиша F1)", true,
+         kNotCheckable},
         {&Z::HelpAbout, "HelpAbout", "О программе", true, kNotCheckable}}},
   };
   return rows;
@@ -300,6 +302,13 @@ constexpr unsigned kConsolMemoColor = 0x00FBEEE6;
 constexpr int kConsolBoxHeight = 119;
 constexpr int kStatusBarHeight = 19;
 
+// What the box says when no place holds the guide: every path tried, one a line.
+std::string GuideNotFoundText(const std::vector<std::string> &dirs) {
+  std::string text = "Руководство пользователя не найдено. Искали:";
+  for (const std::string &dir : dirs) text += "\r\n" + dir + kGuideFile;
+  return text;
+}
+
 }  // namespace
 
 TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
@@ -330,6 +339,7 @@ TZelkovarform::TZelkovarform(TDialogs &dialogs, QWidget *parent)
 
   HomeDir = ProgramHomeDir();
   ChipsDir = FindDataPath("chips/");
+  GuideDirs = SearchDirs(kGuideFile, DataPlaces());
   CFAFile = std::make_unique<TCFAFile>(dialogs_);
   CFAFile->Grid = StrGr.get();
   MakeConsol();
@@ -406,6 +416,8 @@ void TZelkovarform::BuildMenuBar() {
   auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   connect(f10, &QShortcut::activated, this,
           [this] { PMenu->setActiveAction(Mfile->menuAction()); });
+  auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(f1, &QShortcut::activated, HelpHelp, &QAction::trigger);
 }
 
 void TZelkovarform::BuildCommandBars() {
@@ -558,6 +570,7 @@ void TZelkovarform::ConnectCommands() {
   ConnectClick(StyleSizeDefault, &TZelkovarform::StyleSizeDefaultClick);
   ConnectClick(ExitProgram, &TZelkovarform::ExitProgramClick);
   ConnectClick(HelpAbout, &TZelkovarform::HelpAboutClick);
+  ConnectClick(HelpHelp, &TZelkovarform::HelpHelpClick);
   ConnectClick(StyleShowFilePanel, &TZelkovarform::StyleShowFilePanelClick);
   ConnectClick(StyleShowEditPanel, &TZelkovarform::StyleShowEditPanelClick);
   ConnectClick(StyleShowRejimPanel, &TZelkovarform::StyleShowRejimPanelClick);
@@ -640,6 +653,15 @@ void TZelkovarform::HelpAboutClick() {
       "      Версия " VANTOREL_VERSION
       " от 16.03.2009\r\n"
       "Для учебной лаборатории цифровой схемотехники");
+}
+
+void TZelkovarform::HelpHelpClick() {
+  const auto path = FindInDirs(GuideDirs, kGuideFile);
+  if (!Guide) Guide = new TGuideWindow(this);
+  if (path && Guide->ShowGuide(*path)) return;
+  dialogs_.MessageDlg(path ? "Не удалось прочитать руководство пользователя:\r\n" + *path
+                           : GuideNotFoundText(GuideDirs),
+                      TMsgDlgType::Error, {TMsgDlgBtn::OK}, TMsgDlgBtn::OK);
 }
 
 void TZelkovarform::Button1Click() {

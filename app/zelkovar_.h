@@ -8,14 +8,15 @@
 // Components keep their form names, both as members and as object names, so that tests and the
 // command units find them: the menu item `FileSave` is the QAction named "FileSave", its tool
 // button the QToolButton named "PFileSave". Menu items carry no Qt shortcuts: the keys named in
-// their captions belong to the window's key handlers. F10 opens the first menu, from anywhere in
-// the window: it is no key of the grid's nor of its handlers.
+// their captions belong to the window's key handlers. F10 opens the first menu and F1 the
+// user's guide, from anywhere in the window: they are no keys of the grid's nor of its handlers.
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Version.h"
 #include "common/OrbelUnitConsol.h"
@@ -39,6 +40,7 @@ class TDevice;
 class TEditHistory;
 class TExtStrGr;
 class TGridView;
+class TGuideWindow;
 class TQtMemo;
 class TTest;
 namespace lab {
@@ -76,6 +78,10 @@ class TZelkovarform : public QMainWindow {
   std::unique_ptr<TEditHistory> History;
   // The chip descriptions the chip commands read (the shipped library unless a test says).
   std::string ChipsDir;
+  // Where the user's guide is looked for (the program's data lookup unless a test says), and
+  // its window once opened.
+  std::vector<std::string> GuideDirs;
+  TGuideWindow *Guide = nullptr;
   // The chip identification of the last "Определить микросхему", running or done.
   std::unique_ptr<lab::TIdentification> Identification;
 
@@ -215,6 +221,9 @@ class TZelkovarform : public QMainWindow {
   void ExitProgramClick();
   // The About box: three lines, plain, titled with the application name.
   void HelpAboutClick();
+  // The user's guide in its own window, not modal; a box naming the paths tried when it is not
+  // found or gives no text.
+  void HelpHelpClick();
   void Button1Click();
 
   // View commands.

@@ -10,6 +10,12 @@
 #ifndef VANTOREL_INSTALLED_DATA_DIR
 #define VANTOREL_INSTALLED_DATA_DIR ""
 #endif
+#ifndef VANTOREL_INSTALLED_DOC_DIR
+#define VANTOREL_INSTALLED_DOC_DIR ""
+#endif
+#ifndef VANTOREL_SOURCE_DOC_DIR
+#define VANTOREL_SOURCE_DOC_DIR ""
+#endif
 
 namespace vantorel {
 namespace {
@@ -50,6 +56,11 @@ TDataPlaces DataPlaces(const std::string &programDir, const TGetEnv &getEnv) {
   if (!places.programDir.empty())
     AddOnce(places.dataDirs, NormalDir(places.programDir + "../share/vantorel/"));
   AddOnce(places.dataDirs, NormalDir(VANTOREL_INSTALLED_DATA_DIR));
+  if (!places.programDir.empty())
+    AddOnce(places.docDirs, NormalDir(places.programDir + "../share/doc/vantorel/"));
+  AddOnce(places.docDirs, NormalDir(VANTOREL_INSTALLED_DOC_DIR));
+  // Last: an installed program must not show a newer guide from a source tree left on the disk.
+  AddOnce(places.docDirs, NormalDir(VANTOREL_SOURCE_DOC_DIR));
   return places;
 }
 
@@ -65,7 +76,8 @@ std::vector<std::string> SearchDirs(std::string_view name, const TDataPlaces &pl
     AddOnce(dirs, places.userConfigDir);
     AddOnce(dirs, places.systemConfigDir);
   }
-  for (const std::string &dir : places.dataDirs) AddOnce(dirs, dir);
+  const auto &shipped = name == kGuideFile ? places.docDirs : places.dataDirs;
+  for (const std::string &dir : shipped) AddOnce(dirs, dir);
   return dirs;
 }
 

@@ -4,7 +4,9 @@
 // Where the programs find their data files. A lab's own copy of a configuration file wins over
 // the shipped one: beside the program (so a copied folder keeps working), then the user's
 // configuration directory, then the machine's, then the installed data. Shipped data (the chip
-// library, the examples) is looked for beside the program and in the installed data only.
+// library, the examples) is looked for beside the program and in the installed data only; the
+// user's guide beside the program, in the installed documentation and, from a build, in the
+// source tree's docs/.
 //
 // The installed data is found relative to the program first (../share/vantorel/), so a package
 // unpacked anywhere works, then under the prefix the build was configured for.
@@ -21,6 +23,8 @@ namespace vantorel {
 // replace with its own.
 inline constexpr const char *kPackageTableFile = "tipdevice.ini";
 inline constexpr const char *kPackageListFile = "korpusSt.ini";
+// The user's guide, relative to a documentation directory; its pictures are found from it.
+inline constexpr const char *kGuideFile = "guide/ru/index.html";
 
 // The places that may hold a data file. Each directory ends in '/'; an empty one is unknown and
 // never searched.
@@ -29,6 +33,8 @@ struct TDataPlaces {
   std::string userConfigDir;          // $XDG_CONFIG_HOME/vantorel/, else ~/.config/vantorel/
   std::string systemConfigDir;        // /etc/vantorel/
   std::vector<std::string> dataDirs;  // ../share/vantorel/ from the program, then the prefix's
+  // ../share/doc/vantorel/ from the program, the prefix's, then the source tree's docs/
+  std::vector<std::string> docDirs;
 };
 
 // Reads one environment variable; nullptr when it is not set.
@@ -37,7 +43,7 @@ using TGetEnv = std::function<const char *(const char *name)>;
 // The places of a program in programDir (ending in '/') under the environment getEnv reads.
 // XDG_CONFIG_HOME counts only when it is an absolute path, as the desktop's base directory rules
 // say; otherwise HOME gives ~/.config. Directories are normalised ("bin/../share" is "share"),
-// and a data directory equal to an earlier one is left out.
+// and a data or documentation directory equal to an earlier one is left out.
 TDataPlaces DataPlaces(const std::string &programDir, const TGetEnv &getEnv);
 
 // The places of a program in programDir under the process's own environment.
@@ -46,7 +52,8 @@ TDataPlaces CurrentDataPlaces(const std::string &programDir);
 // The directories where name is looked for, in order: for the package list the current
 // directory first (given as "", so the path found is the bare name); the program's directory;
 // for the two configuration files the user's and the machine's configuration directories; the
-// data directories. Unknown places are left out.
+// documentation directories for the guide, the data directories for anything else. Unknown
+// places are left out.
 std::vector<std::string> SearchDirs(std::string_view name, const TDataPlaces &places);
 
 // The first dir + name of dirs that exists: a directory when name ends in '/', otherwise

@@ -130,7 +130,7 @@ const std::vector<CommandState> kCommandStates = {
     {"TestSetInterval", "PTestSetInterval", false, false, true},
     {"TestClearResult", "PTestClearResult", false, true, true},
     {"OptionColors", "", false, false, false},
-    {"HelpHelp", "", false, false, false},
+    {"HelpHelp", "", true, true, true},
     {"HelpAbout", "", true, true, true},
     {"StyleShowFilePanel", "", true, true, true},
     {"StyleShowConsol", "", true, true, true},

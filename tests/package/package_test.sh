@@ -56,7 +56,8 @@ for file in bin/vantorel bin/vantorel-cli bin/vantorel-tester-sim \
   share/icons/hicolor/scalable/apps/org.vantorel.Vantorel.svg \
   share/mime/packages/org.vantorel.Vantorel.xml share/metainfo/org.vantorel.Vantorel.metainfo.xml \
   share/man/man1/vantorel.1.gz share/man/man1/vantorel-cli.1.gz \
-  share/man/man1/vantorel-tester-sim.1.gz share/doc/vantorel/copyright; do
+  share/man/man1/vantorel-tester-sim.1.gz share/doc/vantorel/copyright \
+  share/doc/vantorel/guide/ru/index.html share/doc/vantorel/screenshot.png; do
   check "installs /usr/$file" test -s "$root/usr/$file"
 done
 check "no tipdevice.ini beside the programs" test ! -e "$bin/tipdevice.ini"

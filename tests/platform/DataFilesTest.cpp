@@ -21,30 +21,35 @@ TEST(DataPlaces, ComeFromTheProgramsDirectoryAndTheEnvironment) {
     std::map<std::string, std::string> env;
     std::string userConfigDir;
     std::string firstDataDir;
+    std::string firstDocDir;
   };
   const Row rows[] = {
       {"config home",
        "/lab/vantorel/bin/",
        {{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/students/u"}},
        "/cfg/vantorel/",
-       "/lab/vantorel/share/vantorel/"},
+       "/lab/vantorel/share/vantorel/",
+       "/lab/vantorel/share/doc/vantorel/"},
       // A relative or empty config home is ignored, as the base directory rules say.
       {"relative config home",
        "/lab/vantorel/bin/",
        {{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/students/u"}},
        "/students/u/.config/vantorel/",
-       "/lab/vantorel/share/vantorel/"},
+       "/lab/vantorel/share/vantorel/",
+       "/lab/vantorel/share/doc/vantorel/"},
       {"empty config home",
        "/usr/bin/",
        {{"XDG_CONFIG_HOME", ""}, {"HOME", "/students/u/"}},
        "/students/u/.config/vantorel/",
-       "/usr/share/vantorel/"},
-      {"no home at all", "/usr/bin/", {}, "", "/usr/share/vantorel/"},
+       "/usr/share/vantorel/",
+       "/usr/share/doc/vantorel/"},
+      {"no home at all", "/usr/bin/", {}, "", "/usr/share/vantorel/", "/usr/share/doc/vantorel/"},
       {"untidy paths",
        "/a/./b//bin",
        {{"XDG_CONFIG_HOME", "/c//d/../e/"}},
        "/c/e/vantorel/",
-       "/a/b/share/vantorel/"},
+       "/a/b/share/vantorel/",
+       "/a/b/share/doc/vantorel/"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
@@ -58,18 +63,23 @@ TEST(DataPlaces, ComeFromTheProgramsDirectoryAndTheEnvironment) {
     EXPECT_EQ(places.dataDirs[0], row.firstDataDir);
     for (std::size_t i = 1; i < places.dataDirs.size(); ++i)
       EXPECT_NE(places.dataDirs[i], places.dataDirs[0]) << "a data directory twice";
+    ASSERT_FALSE(places.docDirs.empty());
+    EXPECT_EQ(places.docDirs[0], row.firstDocDir);
+    // From a build the guide is found in the source tree, after every installed copy.
+    EXPECT_EQ(places.docDirs.back(), std::string(VANTOREL_SOURCE_DIR) + "/docs/");
   }
 }
 
 TEST(SearchDirs, ConfigurationFromEveryPlaceShippedDataOnlyFromTheProgramAndTheData) {
-  const TDataPlaces places{"/p/", "/u/", "/etc/v/", {"/s1/", "/s2/"}};
+  const TDataPlaces places{"/p/", "/u/", "/etc/v/", {"/s1/", "/s2/"}, {"/d1/", "/d2/"}};
   using Dirs = std::vector<std::string>;
   EXPECT_EQ(SearchDirs(kPackageTableFile, places), (Dirs{"/p/", "/u/", "/etc/v/", "/s1/", "/s2/"}));
   EXPECT_EQ(SearchDirs(kPackageListFile, places),
             (Dirs{"", "/p/", "/u/", "/etc/v/", "/s1/", "/s2/"}));
   EXPECT_EQ(SearchDirs("chips/", places), (Dirs{"/p/", "/s1/", "/s2/"}));
+  EXPECT_EQ(SearchDirs(kGuideFile, places), (Dirs{"/p/", "/d1/", "/d2/"}));
   // Unknown places are not searched, and the program's directory once even when it is a data one.
-  const TDataPlaces bare{"/s1/", "", "", {"/s1/"}};
+  const TDataPlaces bare{"/s1/", "", "", {"/s1/"}, {}};
   EXPECT_EQ(SearchDirs(kPackageTableFile, bare), (Dirs{"/s1/"}));
 }
 
@@ -82,13 +92,20 @@ class FindDataFileTest : public ::testing::Test {
   // Fresh empty places, the current directory among them.
   void MakePlaces() {
     root = test::MakeTempDir("data-files");
-    for (const char *dir : {"cwd", "prog", "user", "etc", "share", "prefix"})
+    for (const char *dir : {"cwd", "prog", "user", "etc", "share", "prefix", "doc", "srcdoc"})
       fs::create_directory(root + dir);
-    places = {root + "prog/", root + "user/", root + "etc/", {root + "share/", root + "prefix/"}};
+    places = {root + "prog/",
+              root + "user/",
+              root + "etc/",
+              {root + "share/", root + "prefix/"},
+              {root + "doc/", root + "srcdoc/"}};
     fs::current_path(root + "cwd");
   }
 
-  void Put(const std::string &path) { std::ofstream(root + path) << "x"; }
+  void Put(const std::string &path) {
+    fs::create_directories(fs::path(root + path).parent_path());
+    std::ofstream(root + path) << "x";
+  }
 
   std::string root;
   TDataPlaces places;
@@ -114,6 +131,11 @@ TEST_F(FindDataFileTest, TheFirstPlaceThatHoldsTheFileWins) {
       {"package list: then configuration", kPackageListFile, {"etc", "share"}, "etc/"},
       // Shipped data never comes from a configuration directory.
       {"examples not configured", "7400.cfa", {"user", "etc", "prefix"}, "prefix/"},
+      {"guide beside the program first", kGuideFile, {"prog", "doc", "srcdoc"}, "prog/"},
+      {"installed guide over the source tree's", kGuideFile, {"doc", "srcdoc"}, "doc/"},
+      {"the source tree's guide last", kGuideFile, {"srcdoc"}, "srcdoc/"},
+      // The guide is documentation: never from configuration or data directories.
+      {"guide only among documentation", kGuideFile, {"user", "etc", "share", "prefix"}, "-"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.name);
