@@ -196,6 +196,7 @@ int RunCoverage(const std::vector<std::string> &args, std::ostream &out, std::os
     }
   } else {
     library = sim::LoadChipLibrary(options->chipsDir);
+    for (const std::string &problem : library.problems) err << problem << '\n';
   }
 
   std::vector<TGraded> group;
