@@ -8,6 +8,7 @@
 #include "app/zelkovar_.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
+#include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "lab/Coverage.h"
 #include "lab/Identification.h"
@@ -84,6 +85,7 @@ void TZelkovarform::FileCreateFromChipClick() {
   loadingProgram_ = false;
   StrGr->SetModified(false);
   StrGr->CurrentFile.SetFullName(file);
+  CFAFile->ForgetOwnFile();
   SetStatusText(1, StrGr->Description);
   ProgramReplaced();
   StrGr->SetFocus();

@@ -144,6 +144,7 @@ void TZelkovarform::FileCreateClick() {
   StrGr->InitProgram(answer->pins);
   StrGr->PackageName = answer->package;
   StrGr->CurrentFile.SetFullName(answer->file);
+  CFAFile->ForgetOwnFile();
   StrGr->Description = answer->description;
   SetStatusText(1, answer->description);
   ProgramReplaced();
