@@ -671,6 +671,10 @@ void TZelkovarform::StyleShowConsolClick() {
   StyleShowConsol->setChecked(shown);
 }
 
+void TZelkovarform::ShowConsole() {
+  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+}
+
 void TZelkovarform::SetPanelsShown(bool shown) {
   for (QToolBar *panel : {PanelFile, PanelRejim, PanelEdit, PanelTest}) panel->setVisible(shown);
   Consol->SetVisible(shown);

@@ -54,7 +54,7 @@ std::string CaseLine(const lab::TIdentifyCase &c) {
 void TZelkovarform::FileCreateFromChipClick() {
   const sim::TChipLibrary library = sim::LoadChipLibrary(ChipsDir);
   if (library.chips.empty()) {
-    if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+    ShowConsole();
     Consol->WriteLine("В библиотеке микросхем " + ChipsDir + " нет ни одной микросхемы.");
     return;
   }
@@ -73,7 +73,7 @@ void TZelkovarform::FileCreateFromChipClick() {
   }
   if (!OfferToSaveChanges()) return;
   StopRunBeforeProgramChange();
-  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+  ShowConsole();
   const std::string file = ProposedFileName(FileDialogDir(), chip->Name());
   Consol->WriteLine("Создается новый файл по микросхеме " + sim::ChipListLine(*chip) + ":");
   Consol->WriteLine("имя корпуса: " + generated.PackageName + ", кол-во выводов: " +
@@ -105,7 +105,7 @@ void TZelkovarform::TestIdentifyClick() {
     StopIdentification();
     return;
   }
-  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+  ShowConsole();
   // A student with a program open tests a chip of its package; without one, any chip.
   const std::string package = StrGr->Initialized ? StrGr->PackageName : std::string();
   auto identification = std::make_unique<lab::TIdentification>(

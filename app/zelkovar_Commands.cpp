@@ -191,7 +191,10 @@ void TZelkovarform::RejimTestClick() {
   StopIdentification();
   {
     const TBusyCursor busy;
-    if (TesterDevice().EnterTestMode(StrGr->PackageName) != TTestModeEntry::Ready) return;
+    if (TesterDevice().EnterTestMode(StrGr->PackageName) != TTestModeEntry::Ready) {
+      ShowConsole();
+      return;
+    }
   }
   if (!Test) {
     Test = std::make_unique<TTest>(std::make_unique<TQtTimer>());

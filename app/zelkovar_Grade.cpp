@@ -51,7 +51,7 @@ std::vector<std::string> ReportLines(const lab::TCoverage &coverage, const TExtS
 
 void TZelkovarform::TestGradeClick() {
   if (!StrGr || !StrGr->Initialized) return;
-  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+  ShowConsole();
   const sim::TChipLibrary library = sim::LoadChipLibrary(ChipsDir);
   const sim::TChipModel *chip =
       ChooseChip(library, lab::DescribedChipName(StrGr->Description), dialogs_);
