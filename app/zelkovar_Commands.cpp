@@ -101,7 +101,11 @@ void TZelkovarform::ShowHistoryStep(const TProgramState *(TEditHistory::*step)()
   // it over the restored name.
   StrGr->EndNameEditing();
   if (const TProgramState *state = (History.get()->*step)()) {
+    // The cursor goes to what changed back, so the student sees what the step did.
+    const std::optional<std::pair<int, int>> changed =
+        FirstChangedCell(CaptureProgram(*StrGr), *state);
     RestoreProgram(*StrGr, *state);
+    if (changed) StrGr->SetCurrentCell(changed->first, changed->second);
     StrGr->SetModified(!History->AtSaved());
   }
   SetUndoCommandsEnabled(true);
