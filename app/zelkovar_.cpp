@@ -92,8 +92,8 @@ const std::vector<TMenuRow> &MenuRows() {
        "MEdit",
        "Редактирование",
        true,
-       {{&Z::EditUndo, "EditUndo", "Отменить", false, kNotCheckable},
-        {&Z::EditRedo, "EditRedo", "Повторить", false, kNotCheckable},
+       {{&Z::EditUndo, "EditUndo", "Отменить (клавиша \"Ctrl+Z\")", false, kNotCheckable},
+        {&Z::EditRedo, "EditRedo", "Повторить (клавиша \"Ctrl+Y\")", false, kNotCheckable},
         {nullptr, "sep3", "", false, kNotCheckable},
         {&Z::EditNamePins, "EditNamePins", "Редактировать имена выводов", false, kNotCheckable},
         {&Z::EditInsInfa, "EditInsInfa", "Добавить шаг теста (клавиша \"+\")", false,
@@ -691,6 +691,10 @@ void TZelkovarform::StyleShowConsolClick() {
   const bool shown = !StyleShowConsol->isChecked();
   Consol->SetVisible(shown);
   StyleShowConsol->setChecked(shown);
+}
+
+void TZelkovarform::ShowConsole() {
+  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
 }
 
 void TZelkovarform::SetPanelsShown(bool shown) {

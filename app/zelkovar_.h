@@ -232,6 +232,9 @@ class TZelkovarform : public QMainWindow {
   void StyleShowRejimPanelClick();
   void StyleShowTestPanelClick();
   void StyleShowConsolClick();
+  // Shows the console when it is hidden: what a command did, or why it could not, is written
+  // there.
+  void ShowConsole();
   void StyleShowAllClick();
   void StyleHideAllClick();
 

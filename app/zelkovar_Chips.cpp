@@ -8,6 +8,7 @@
 #include "app/zelkovar_.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
+#include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "lab/Coverage.h"
 #include "lab/Identification.h"
@@ -54,7 +55,7 @@ std::string CaseLine(const lab::TIdentifyCase &c) {
 void TZelkovarform::FileCreateFromChipClick() {
   const chip::TChipLibrary library = chip::LoadChipLibrary(ChipsDir);
   if (library.chips.empty()) {
-    if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+    ShowConsole();
     Consol->WriteLine("В библиотеке микросхем " + ChipsDir + " нет ни одной микросхемы.");
     return;
   }
@@ -73,7 +74,7 @@ void TZelkovarform::FileCreateFromChipClick() {
   }
   if (!OfferToSaveChanges()) return;
   StopRunBeforeProgramChange();
-  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+  ShowConsole();
   const std::string file = ProposedFileName(FileDialogDir(), chip->Name());
   Consol->WriteLine("Создается новый файл по микросхеме " + chip::ChipListLine(*chip) + ":");
   Consol->WriteLine("имя корпуса: " + generated.PackageName + ", кол-во выводов: " +
@@ -86,6 +87,7 @@ void TZelkovarform::FileCreateFromChipClick() {
   loadingProgram_ = false;
   StrGr->SetModified(false);
   StrGr->CurrentFile.SetFullName(file);
+  CFAFile->ForgetOwnFile();
   SetStatusText(1, StrGr->Description);
   ProgramReplaced();
   StrGr->SetFocus();
@@ -105,7 +107,7 @@ void TZelkovarform::TestIdentifyClick() {
     StopIdentification();
     return;
   }
-  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+  ShowConsole();
   // A student with a program open tests a chip of its package; without one, any chip.
   const std::string package = StrGr->Initialized ? StrGr->PackageName : std::string();
   auto identification = std::make_unique<lab::TIdentification>(

@@ -101,7 +101,11 @@ void TZelkovarform::ShowHistoryStep(const TProgramState *(TEditHistory::*step)()
   // it over the restored name.
   StrGr->EndNameEditing();
   if (const TProgramState *state = (History.get()->*step)()) {
+    // The cursor goes to what changed back, so the student sees what the step did.
+    const std::optional<std::pair<int, int>> changed =
+        FirstChangedCell(CaptureProgram(*StrGr), *state);
     RestoreProgram(*StrGr, *state);
+    if (changed) StrGr->SetCurrentCell(changed->first, changed->second);
     StrGr->SetModified(!History->AtSaved());
   }
   SetUndoCommandsEnabled(true);
@@ -144,6 +148,7 @@ void TZelkovarform::FileCreateClick() {
   StrGr->InitProgram(answer->pins);
   StrGr->PackageName = answer->package;
   StrGr->CurrentFile.SetFullName(answer->file);
+  CFAFile->ForgetOwnFile();
   StrGr->Description = answer->description;
   SetStatusText(1, answer->description);
   ProgramReplaced();
@@ -190,7 +195,10 @@ void TZelkovarform::RejimTestClick() {
   StopIdentification();
   {
     const TBusyCursor busy;
-    if (TesterDevice().EnterTestMode(StrGr->PackageName) != TTestModeEntry::Ready) return;
+    if (TesterDevice().EnterTestMode(StrGr->PackageName) != TTestModeEntry::Ready) {
+      ShowConsole();
+      return;
+    }
   }
   if (!Test) {
     Test = std::make_unique<TTest>(std::make_unique<TQtTimer>());

@@ -58,7 +58,7 @@ std::vector<std::string> ReportLines(const lab::TCoverage &coverage, const TExtS
 
 void TZelkovarform::TestGradeClick() {
   if (!StrGr || !StrGr->Initialized) return;
-  if (!StyleShowConsol->isChecked()) StyleShowConsolClick();
+  ShowConsole();
   const chip::TChipLibrary library = chip::LoadChipLibrary(ChipsDir);
   const chip::TChipModel *chip =
       ChooseChip(library, lab::DescribedChipName(StrGr->Description), dialogs_);

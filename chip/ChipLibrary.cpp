@@ -100,7 +100,9 @@ TChipLibrary LoadChipLibrary(const std::string &dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path &path = it->path();
-    if (path.extension() != ".chip" || !it->is_regular_file(ec)) continue;
+    // An entry that cannot be looked at is no chip, and no reason to stop listing the others.
+    std::error_code entryError;
+    if (path.extension() != ".chip" || !it->is_regular_file(entryError)) continue;
     std::string error;
     if (auto chip = TChipModel::Load(dir, path.stem().string(), error))
       library.chips.push_back(std::move(*chip));
@@ -122,12 +124,24 @@ const TChipModel *FindChip(const std::vector<TChipModel> &chips, std::string_vie
 
 std::optional<TChipModel> LoadLibraryChip(const std::string &dir, const std::string &name,
                                           std::string &error) {
-  if (IsPlainName(name) && std::filesystem::is_regular_file(dir + name + ".chip"))
-    return TChipModel::Load(dir, name, error);
+  namespace fs = std::filesystem;
+  if (IsPlainName(name)) {
+    const std::string own = dir + name + ".chip";
+    std::error_code ec;
+    const fs::file_status status = fs::status(own, ec);
+    if (!fs::status_known(status)) {
+      error = "cannot read " + own + ": " + ec.message();
+      return std::nullopt;
+    }
+    if (fs::is_regular_file(status)) return TChipModel::Load(dir, name, error);
+  }
   TChipLibrary library = LoadChipLibrary(dir);
   for (TChipModel &chip : library.chips)
     if (NamesChip(chip, name)) return std::move(chip);
   error = "no chip \"" + name + "\" in the library " + dir;
+  // A library that could not be listed says why.
+  if (library.chips.empty() && !library.problems.empty())
+    error += " (" + library.problems.back() + ")";
   return std::nullopt;
 }
 

@@ -206,6 +206,7 @@ int RunCoverage(const std::vector<std::string> &args, std::ostream &out, std::os
     }
   } else {
     library = chip::LoadChipLibrary(options->chipsDir);
+    for (const std::string &problem : library.problems) err << problem << '\n';
   }
 
   std::vector<TGraded> group;

@@ -37,6 +37,10 @@ constexpr TIdMessage kTwoConfigs = {"id", " не может быть confa т.к
 constexpr TIdMessage kIdMaskCount = {"Неверное количество значений в параметре mask тега id", "!"};
 constexpr TIdMessage kBadType = {"В теге id", " неправильное значение параметра type!"};
 
+std::string CutTag(int line) {
+  return "Файл CFA. Тег в строке " + std::to_string(line) + " не закончен: похоже, файл обрезан!";
+}
+
 std::string IdMessage(const TIdMessage &message, int number) {
   return message.before + std::to_string(number) + message.after;
 }
@@ -188,6 +192,8 @@ bool TCFAFile::LoadFromText(std::string text) {
 bool TCFAFile::ReadProgram(std::string text) {
   TParser parser;
   parser.SetText(std::move(text));
+  // What stands before the cut is still read: the student sees what is left of the program.
+  if (const std::optional<int> line = parser.UnendedTagLine()) ReportLoadMessage(CutTag(*line));
 
   TParserTeg *head = parser.FindTag("head");
   if (!head) {

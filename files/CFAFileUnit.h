@@ -93,6 +93,10 @@ class TCFAFile {
   // CurrentFile is as before.
   bool SaveWithDialog();
 
+  // The program in Grid is a new one (New, or made from a chip): no file is its own, so a save
+  // asks before it replaces any file, even the one opened before under the same name.
+  void ForgetOwnFile() { realPath_.clear(); }
+
   // Shows text in a message box, then hands it to OnMessage when set.
   void ReportFileError(const std::string &text);
 

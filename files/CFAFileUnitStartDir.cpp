@@ -14,14 +14,24 @@ std::string WithSeparator(std::string dir) {
   return dir;
 }
 
+constexpr const char *kExamplesDir = "examples/";
+
 bool IsDirectory(const std::string &dir) {
   std::error_code error;
   return !dir.empty() && std::filesystem::is_directory(dir, error);
 }
 
+// Making a file takes writing and searching the directory.
+bool TakesFiles(const std::string &dir) {
+  return IsDirectory(dir) && access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 std::string StartDirOf(const TStartDirChoice &choice) {
+  // Beside the program stand its own files (and, in a build, the build's): the examples are
+  // where a student finds programs and keeps new ones.
+  if (choice.examplesDirWritable) return WithSeparator(choice.programDir) + kExamplesDir;
   if (choice.programDirWritable) return WithSeparator(choice.programDir);
   if (!choice.lastUsedDir.empty()) return WithSeparator(choice.lastUsedDir);
   return WithSeparator(choice.homeDir);
@@ -31,9 +41,9 @@ TStartDirChoice LookUpStartDirChoice(const std::string &programDir, const std::s
                                      const std::string &homeDir) {
   TStartDirChoice choice;
   choice.programDir = programDir;
-  // Making a file takes writing and searching the directory.
-  choice.programDirWritable =
-      IsDirectory(programDir) && access(programDir.c_str(), W_OK | X_OK) == 0;
+  choice.programDirWritable = TakesFiles(programDir);
+  choice.examplesDirWritable =
+      !programDir.empty() && TakesFiles(WithSeparator(programDir) + kExamplesDir);
   if (IsDirectory(lastUsedDir)) choice.lastUsedDir = lastUsedDir;
   choice.homeDir = homeDir;
   return choice;

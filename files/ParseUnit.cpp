@@ -48,9 +48,12 @@ struct TTagToken {
   std::size_t gt = 0;
 };
 
-std::vector<TTagToken> TagChain(std::string_view text) {
+// The chain ends at the first tag without its '>'; unended is then where that tag's '<' stands,
+// else kNone.
+std::vector<TTagToken> TagChain(std::string_view text, std::size_t &unended) {
   std::vector<TTagToken> chain;
   std::size_t pos = 0;
+  unended = kNone;
   for (;;) {
     const std::size_t lt = ScanFor(text, pos, '<');
     if (lt == kNone) break;
@@ -60,7 +63,10 @@ std::vector<TTagToken> TagChain(std::string_view text) {
     token.nameEnd = token.nameBegin;
     while (token.nameEnd < text.size() && IsNameChar(text[token.nameEnd])) ++token.nameEnd;
     token.gt = ScanFor(text, token.nameEnd, '>');
-    if (token.gt == kNone) break;
+    if (token.gt == kNone) {
+      unended = lt;
+      break;
+    }
     chain.push_back(token);
     pos = token.gt + 1;
   }
@@ -359,7 +365,7 @@ bool TParser::LoadTextFile(const std::string &path, std::string *error) {
 // walk per text answers every FindTag: the first top-level opening tag of each name.
 void TParser::BuildIndex() {
   const std::string_view text = text_;
-  const std::vector<TTagToken> chain = TagChain(text);
+  const std::vector<TTagToken> chain = TagChain(text, unendedTag_);
   const std::vector<TTagEnd> ends = TagEnds(text, chain);
   std::size_t i = 0;
   while (i < chain.size()) {
@@ -396,6 +402,13 @@ void TParser::BuildIndex() {
     }
   }
   indexed_ = true;
+}
+
+std::optional<int> TParser::UnendedTagLine() {
+  if (!indexed_) BuildIndex();
+  if (unendedTag_ == kNone) return std::nullopt;
+  const auto text = std::string_view(text_).substr(0, unendedTag_);
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
 TParserTeg *TParser::FindTag(std::string_view name) {

@@ -105,6 +105,10 @@ class TParser {
   // untouched, child reader included; a failed search leaves the tag as it was.
   TParserTeg *FindTag(std::string_view name);
 
+  // The line (from 1) of a tag that begins but has no '>' to end it, as in a file cut off in
+  // the middle of a tag; nothing when every tag ends.
+  std::optional<int> UnendedTagLine();
+
   const std::string &Text() const { return text_; }
   const std::string &LastName() const { return lastName_; }
   bool LastFound() const { return lastFound_; }
@@ -126,6 +130,7 @@ class TParser {
   std::unique_ptr<TParserTeg> tag_;
   bool indexed_ = false;
   std::unordered_map<std::string, TTopTag> topTags_;
+  std::size_t unendedTag_ = std::string::npos;  // where that tag's '<' stands
 };
 
 }  // namespace vantorel

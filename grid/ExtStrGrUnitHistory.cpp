@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "grid/ExtStrGrUnitHistory.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -47,6 +48,24 @@ void RestoreProgram(TExtStrGr &grid, const TProgramState &state) {
   grid.SetColCount(TExtStrGr::ColumnOfLine(grid.Lines.size()));
   grid.SetRowCount(pins + 1);
   grid.Invalidate();
+}
+
+std::optional<std::pair<int, int>> FirstChangedCell(const TProgramState &before,
+                                                    const TProgramState &after) {
+  const std::size_t lines = std::min(before.Lines.size(), after.Lines.size());
+  for (std::size_t i = 0; i < lines; ++i) {
+    const auto &was = before.Lines[i].Pins;
+    const auto &is = after.Lines[i].Pins;
+    if (before.Lines[i].Kind != after.Lines[i].Kind) return {{TExtStrGr::ColumnOfLine(i), 1}};
+    for (std::size_t pin = 0; pin < std::min(was.size(), is.size()); ++pin)
+      if (!(was[pin] == is[pin])) return {{TExtStrGr::ColumnOfLine(i), static_cast<int>(pin) + 1}};
+  }
+  if (before.Lines.size() != after.Lines.size()) {
+    // The last line that stays (a removed last line leaves none at its place).
+    const std::size_t at = std::min(lines, after.Lines.empty() ? 0 : after.Lines.size() - 1);
+    return {{TExtStrGr::ColumnOfLine(at), 1}};
+  }
+  return std::nullopt;
 }
 
 // --- the history ---

@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/ExtStrGrUnit.h"
@@ -40,6 +41,12 @@ TProgramState CaptureProgram(const TExtStrGr &grid);
 // with the pin names not being edited (TExtStrGr::EndNameEditing): the open editor would
 // write its text over the restored name. Reports nothing and does not touch Modified.
 void RestoreProgram(TExtStrGr &grid, const TProgramState &state);
+
+// The cell where the lines of after first differ from before's, as (column, row) of the grid
+// that shows after; nothing when the lines are equal (pin names are not looked at: the cursor
+// on a name would open its editor). Lines added or removed point near where that happened.
+std::optional<std::pair<int, int>> FirstChangedCell(const TProgramState &before,
+                                                    const TProgramState &after);
 
 // The states of a program, oldest first, and which of them is shown now. Undo and Redo step
 // through them; an edit after an undo drops the states Redo would have brought back. One

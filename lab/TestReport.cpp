@@ -23,7 +23,8 @@ std::string LowerExtension(const std::string &path) {
 
 std::string CsvField(const std::string &text) {
   std::string field = text;
-  if (!field.empty() && std::string_view("=+-@").find(field.front()) != std::string_view::npos)
+  // What a spreadsheet may read as the start of a formula, a tab and a carriage return included.
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
     field.insert(0, 1, '\'');
   if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";

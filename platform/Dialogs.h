@@ -36,7 +36,8 @@ class TDialogs {
   // A plain box without icon, titled with the application title, one OK button.
   virtual void ShowMessage(const std::string &text) = 0;
   // The chosen file's full name, or nothing when the dialog was cancelled. The save dialog
-  // never asks before a file is replaced: that question is the caller's.
+  // never asks before a file is replaced: that question is the caller's. A name typed there
+  // without extension gets the extension of the chosen type.
   virtual std::optional<std::string> OpenFileName(const TFileDialogRequest &request) = 0;
   virtual std::optional<std::string> SaveFileName(const TFileDialogRequest &request) = 0;
   // A list to choose one line from: its index, or nothing when the dialog was cancelled.

@@ -77,6 +77,14 @@ TModalResult ResultOf(QMessageBox::StandardButton button) {
   }
 }
 
+// "png" of "Рисунок PNG (*.png)": the extension the filter's first pattern names; empty for
+// "*" and for patterns of no one extension.
+QString ExtensionOfFilter(const QString &filter) {
+  static const QRegularExpression firstPattern(QStringLiteral("\\(\\*\\.(\\w+)[ )]"));
+  const QRegularExpressionMatch match = firstPattern.match(filter);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
 std::optional<std::string> RunFileDialog(const TFileDialogRequest &request,
                                          QFileDialog::AcceptMode mode) {
   QFileDialog dialog(QApplication::activeWindow(), FromUtf8(request.title));
@@ -92,6 +100,11 @@ std::optional<std::string> RunFileDialog(const TFileDialogRequest &request,
       dialog.selectNameFilter(filters[request.filterIndex - 1]);
     }
   }
+  // A name typed without extension takes the chosen type's, as the user picked it last.
+  dialog.setDefaultSuffix(ExtensionOfFilter(dialog.selectedNameFilter()));
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog,
+      [&dialog](const QString &filter) { dialog.setDefaultSuffix(ExtensionOfFilter(filter)); });
   if (!request.initialDir.empty()) dialog.setDirectory(FromUtf8(request.initialDir));
   if (!request.fileName.empty()) dialog.selectFile(FromUtf8(request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

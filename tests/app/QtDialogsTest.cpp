@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -164,6 +166,42 @@ TEST_F(FileDialogTest, SaveProposesTheNameAndReturnsTheNewFile) {
   EXPECT_EQ(proposed[0].toStdString(), dir + "new.cfa");
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, dir + "new.cfa");
+}
+
+TEST_F(FileDialogTest, ANameTypedWithoutExtensionTakesTheTypeChosenInTheDialog) {
+  const struct {
+    int typesDown;  // presses of the down arrow on the type list
+    const char *typed;
+    const char *chosen;
+  } rows[] = {
+      {0, "nand", "nand.svg"},
+      {1, "nand", "nand.png"},
+      {1, "nand.svg", "nand.svg"},  // a name's own extension stands
+      {1, "nand.PNG", "nand.PNG"},
+  };
+  request = {"Экспорт", "Рисунок SVG (*.svg)|*.svg|Рисунок PNG (*.png)|*.png", 1, dir, "lab.svg"};
+  for (const auto &row : rows) {
+    WhenModal([&](QDialog &modal) {
+      auto *types = modal.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+      auto *name = modal.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      ASSERT_TRUE(types && name);
+      for (int i = 0; i < row.typesDown; ++i) QTest::keyClick(types, Qt::Key_Down);
+      name->setFocus();
+      QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(name, QString::fromUtf8(row.typed));
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    const auto chosen = dialogs.SaveFileName(request);
+    ASSERT_TRUE(chosen.has_value()) << row.typed;
+    EXPECT_EQ(*chosen, dir + row.chosen) << row.typed << " after " << row.typesDown;
+  }
+  // "All files" adds nothing.
+  request = {"Сохранить", "Confa Files (*.cfa)|*.cfa|All files (*.*)|*.*", 2, dir, ""};
+  WhenModal([&](QDialog &) {
+    test::Type(QStringLiteral("lab"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(dialogs.SaveFileName(request), dir + "lab");
 }
 
 // The program asks before replacing a file, and only when it should; the dialog never does.

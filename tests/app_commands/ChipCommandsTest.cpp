@@ -121,6 +121,44 @@ TEST_F(ChipCommandsTest, AsksAboutUnsavedChangesAndCancelLeavesEverythingAsItWas
   EXPECT_TRUE(dialogs.Unexpected().empty());
 }
 
+TEST_F(ChipCommandsTest, ACreatedProgramReplacesTheFileOpenedBeforeOnlyWhenTheUserSaysSo) {
+  const chip::TChipLibrary library = chip::LoadChipLibrary(window.ChipsDir);
+  window.HomeDir = MakeTempDir("student");
+  const std::string own = window.HomeDir + "7400.cfa";
+  std::filesystem::copy_file(VANTOREL_SOURCE_DIR "/data/examples/7400-quad-nand.cfa", own);
+  const std::string students = ReadFileBytes(own);
+  dialogs.ReplyFile(own);
+  window.FileOpen->trigger();
+  const std::string named = QString::fromStdString(own).toLower().toStdString();  // as kept
+  ASSERT_EQ(window.StrGr->CurrentFile.FullName(), named);
+
+  dialogs.ReplyChoice(ChipIndex(library, "7400"));
+  ClickMenuItem(window.Mfile, window.FileCreateFromChip);
+  ASSERT_EQ(window.StrGr->CurrentFile.FullName(), named) << "proposed under the same name";
+
+  // Saved under the proposed name: the student's file is asked about, and No keeps it.
+  dialogs.ClearCalls();
+  dialogs.ReplyFile(own);
+  dialogs.ReplyButton(TModalResult::No);
+  window.FileSave->trigger();
+  ASSERT_EQ(DialogKinds(),
+            (std::vector<TScriptedDialogs::Kind>{TScriptedDialogs::Kind::SaveFile,
+                                                 TScriptedDialogs::Kind::MessageDlg}));
+  EXPECT_EQ(dialogs.Calls().back().text, ReplaceQuestion("7400.cfa"));
+  EXPECT_EQ(ReadFileBytes(own), students);
+
+  // Yes replaces it; from then on the file is the program's own and saves without a question.
+  dialogs.ReplyFile(own);
+  dialogs.ReplyButton(TModalResult::Yes);
+  window.FileSave->trigger();
+  EXPECT_EQ(ReadFileBytes(own), SavedBytes(*window.StrGr, "created.cfa"));
+  dialogs.ClearCalls();
+  dialogs.ReplyFile(own);
+  window.FileSave->trigger();
+  EXPECT_EQ(DialogKinds(), std::vector<TScriptedDialogs::Kind>{TScriptedDialogs::Kind::SaveFile});
+  EXPECT_TRUE(dialogs.Unexpected().empty());
+}
+
 // Identification against a virtual tester holding a 7474, from a small library so that the
 // programs of every chip run in seconds.
 class IdentifyTest : public ChipCommandsTest {

@@ -116,7 +116,7 @@ TEST_F(TestModeTest, WithoutATesterTheModeStaysAndTheConsoleSaysWhy) {
   OpenExample();
   window.RejimTest->trigger();
   EXPECT_TRUE(ConsoleHasLineEndingWith(kNotReady));
-  EXPECT_FALSE(ConsoleShown()) << "the refusal does not show the console";
+  EXPECT_TRUE(ConsoleShown()) << "the reason is written there";
   ExpectEditModeCommands();
   EXPECT_NE(window.Device, nullptr) << "made on the first attempt, kept for the next";
   EXPECT_EQ(window.Test, nullptr);
@@ -129,6 +129,7 @@ TEST_F(TestModeTest, UnsupportedPackageIsRefusedAndEveryAttemptProbesAgain) {
   const std::size_t probesBefore = tester.Received().size();
   window.RejimTest->trigger();
   EXPECT_TRUE(ConsoleHasLineEndingWith(kNoPackage));
+  EXPECT_TRUE(ConsoleShown());
   ExpectEditModeCommands();
   const std::size_t afterFirst = tester.Received(probesBefore + 1).size();
   EXPECT_GT(afterFirst, probesBefore);

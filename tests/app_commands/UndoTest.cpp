@@ -200,9 +200,11 @@ TEST_F(UndoTest, TwoItemsTopTheEditingMenuAndTheirButtonsLeadItsBar) {
   const QList<QAction *> items = window.MEdit->actions();
   ASSERT_GE(items.size(), 3);
   EXPECT_EQ(items[0], window.EditUndo);
-  EXPECT_EQ(items[0]->text().toStdString(), "Отменить");
+  EXPECT_EQ(items[0]->text().toStdString(), "Отменить (клавиша \"Ctrl+Z\")");
   EXPECT_EQ(items[1], window.EditRedo);
-  EXPECT_EQ(items[1]->text().toStdString(), "Повторить");
+  EXPECT_EQ(items[1]->text().toStdString(), "Повторить (клавиша \"Ctrl+Y\")");
+  EXPECT_EQ(window.PEditUndo->toolTip(), items[0]->text()) << "the button shows the key too";
+  EXPECT_EQ(window.PEditRedo->toolTip(), items[1]->text());
   EXPECT_TRUE(items[2]->isSeparator());
   const QList<QAction *> buttons = window.PanelEdit->actions();
   ASSERT_GE(buttons.size(), 2);
@@ -214,6 +216,29 @@ TEST_F(UndoTest, TwoItemsTopTheEditingMenuAndTheirButtonsLeadItsBar) {
   EXPECT_TRUE(window.PTestClearResult->isVisible()) << "the last button of the bars fits";
   EXPECT_FALSE(window.EditUndo->isEnabled()) << "nothing to undo at start";
   EXPECT_FALSE(window.EditRedo->isEnabled());
+}
+
+TEST_F(UndoTest, UndoAndRedoPutTheCursorOnWhatTheyChanged) {
+  SavedProgram();
+  const std::pair<int, int> start{1, 1};
+  const struct {
+    const char *what;
+    std::function<void(UndoTest &)> edit;
+    std::pair<int, int> changed;
+  } rows[] = {
+      {"a step's cell", [](UndoTest &t) { Typed(t, 4, 3, "1"); }, {4, 3}},
+      {"a cell of the last step", [](UndoTest &t) { Typed(t, 6, 4, "1"); }, {6, 4}},
+  };
+  for (const auto &row : rows) {
+    row.edit(*this);
+    At(*this, start.first, start.second);
+    Undo();
+    EXPECT_EQ(std::make_pair(Grid().Col(), Grid().Row()), row.changed) << row.what << " undone";
+    At(*this, start.first, start.second);
+    Redo();
+    EXPECT_EQ(std::make_pair(Grid().Col(), Grid().Row()), row.changed) << row.what << " redone";
+    Undo();
+  }
 }
 
 TEST_F(UndoTest, StepsWalkBackToTheSavedProgramAndAnEditDropsTheRedoSteps) {

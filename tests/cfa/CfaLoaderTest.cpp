@@ -309,6 +309,39 @@ TEST(CfaLoader, RefusedLinesShowAFewBoxesThenACount) {
   }
 }
 
+TEST(CfaLoader, AFileCutInsideATagSaysWhereAndStillShowsWhatIsLeft) {
+  const std::string cut = "Файл CFA. Тег в строке 5 не закончен: похоже, файл обрезан!";
+  const std::string whole = kStart + Step(1, "0,0,1,x");
+  const struct {
+    std::string what;
+    std::string text;
+    std::vector<std::string> shown;
+    std::string shape;
+  } rows[] = {
+      {"cut after a tag", whole, {}, "CS"},
+      {"cut inside a tag", whole + "<id2 type=\"infa\" bi", {cut}, "CS"},
+      {"cut inside a quoted value", whole + "<id2 type=\"infa\" bits=\"1,0", {cut}, "CS"},
+      {"cut after the name", whole + "<id2", {cut}, "CS"},
+      {"cut in the head",
+       kHead.substr(0, 20),
+       {"Файл CFA. Тег в строке 1 не закончен: похоже, файл обрезан!", kNoHead},
+       ""},
+  };
+  for (const auto &row : rows) {
+    CfaFixture f;
+    EXPECT_EQ(f.file.LoadFromText(row.text), !row.shape.empty()) << row.what;
+    EXPECT_EQ(f.Shown(), row.shown) << row.what;
+    if (!row.shape.empty()) EXPECT_EQ(f.Shape(), row.shape) << row.what;
+  }
+
+  // The example cut at 400 of its 869 bytes, in its second step's tag on line 7.
+  CfaFixture f;
+  const std::string example = ReadBytes(VANTOREL_SOURCE_DIR "/data/examples/7400-quad-nand.cfa");
+  EXPECT_TRUE(f.file.LoadFromText(example.substr(0, 400)));
+  EXPECT_EQ(f.Shown(), std::vector<std::string>{
+                           "Файл CFA. Тег в строке 7 не закончен: похоже, файл обрезан!"});
+}
+
 TEST(CfaLoader, UnreadableFileShowsTheSystemsWords) {
   CfaFixture f;
   f.grid.InitProgram(2);

@@ -33,6 +33,9 @@ TEST(StartDirTest, ProgramDirectoryWhenWritableElseLastUsedElseHome) {
        {"/installed/bin", false, "/students/s/work", "/students/s"},
        "/students/s/work/"},
       {"home without its separator", {"/installed/bin", false, "", "/students/s"}, "/students/s/"},
+      {"a build or a copied folder with its examples",
+       {"/lab/vantorel", true, "/students/s/work/", "/students/s/", true},
+       "/lab/vantorel/examples/"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(StartDirOf(c.choice), c.expected) << c.name;
@@ -48,6 +51,11 @@ TEST(StartDirTest, LookUpSeesWhetherTheProgramDirectoryTakesFilesAndDropsAVanish
   EXPECT_TRUE(choice.programDirWritable);
   EXPECT_EQ(choice.lastUsedDir, used);
   EXPECT_EQ(choice.homeDir, "/students/s/");
+
+  EXPECT_FALSE(choice.examplesDirWritable) << "no examples folder";
+  std::filesystem::create_directory(writable + "examples");
+  EXPECT_EQ(StartDirOf(LookUpStartDirChoice(writable, used, "/students/s/")),
+            writable + "examples/");
 
   choice = LookUpStartDirChoice(gone, gone, "/students/s/");
   EXPECT_FALSE(choice.programDirWritable) << "no directory takes no files";

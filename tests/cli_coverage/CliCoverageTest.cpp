@@ -167,6 +167,23 @@ TEST_F(CliCoverage, UsageErrorsComeBeforeAnyGrading) {
   }
 }
 
+TEST_F(CliCoverage, ALibraryThatCannotBeSearchedIsSaidNotThrown) {
+  const std::string file = Write("f.cfa", Gate1Program("DIP14, 7400", {"001"}));
+  // A link to itself fails every look inside it, as a directory without search permission does
+  // for any user but root.
+  std::filesystem::create_directory_symlink(dir_ + "loop", dir_ + "loop");
+  for (const std::vector<std::string> &chip :
+       {std::vector<std::string>{"--chip", "7400"}, std::vector<std::string>{"--chip", "К155ЛА3"},
+        std::vector<std::string>{}}) {
+    std::vector<std::string> args = {file, "--chips", dir_ + "loop"};
+    args.insert(args.end(), chip.begin(), chip.end());
+    const TVerbResult result = RunCoverage(args);
+    EXPECT_EQ(result.code, cli::kExitUsage) << result.out;
+    EXPECT_NE(result.err.find(dir_ + "loop/"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("symbolic links"), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(CliCoverage, TheReportHoldsTheGoodChipAndEveryFaultOfEachFile) {
   const std::string a = Write("a.cfa", Gate1Program("DIP14, 7400", {"001", "011", "101", "110"}));
   const std::string b = Write("b,c.cfa", Gate1Program("DIP14, 7400", {"111"}));

@@ -35,6 +35,15 @@ TEST(CsvReport, QuotesFieldsAsRfc4180AndNeverStartsAFormula) {
             "\"'=HYPERLINK(\"\"x\"\")\",step 1,failed,no answer from the tester\r\n");
 }
 
+TEST(CsvReport, EveryCharacterASpreadsheetStartsAFormulaWithGetsTheApostrophe) {
+  for (const std::string start : {"=", "+", "-", "@", "\t", "\r"}) {
+    const std::string row = CsvReport({{start + "1+1", {{"c", true, start + "x"}}}});
+    EXPECT_NE(row.find("'" + start + "1+1"), std::string::npos) << row;
+    EXPECT_NE(row.find("'" + start + "x"), std::string::npos) << row;
+  }
+  EXPECT_NE(CsvReport({{"s", {{"c", true, " =1"}}}}).find(",passed, =1\r\n"), std::string::npos);
+}
+
 struct TParsedCase {
   std::string suite;
   std::string name;
