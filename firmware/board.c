@@ -92,7 +92,12 @@ static uint8_t ring_next(uint8_t index) {
 }
 
 ISR(USART_RX_vect) {
+  /* The error flags belong to the byte in UDR0, so they are read first. A damaged byte (line
+   * noise, a wrong baud rate) or one after a lost byte could be taken for a command or land in
+   * a bit string and drive pins: it is dropped. */
+  const uint8_t status = UCSR0A;
   uint8_t byte = UDR0;
+  if (status & (_BV(FE0) | _BV(DOR0) | _BV(UPE0))) return;
   uint8_t next = ring_next(rx.head);
   if (next != rx.tail) { /* a full ring drops the byte, as the receiver's own overrun would */
     rx.bytes[rx.head] = byte;
