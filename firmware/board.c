@@ -6,6 +6,7 @@
 #include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/sleep.h>
+#include <avr/wdt.h>
 #include <util/atomic.h>
 
 #include "protocol.h"
@@ -139,8 +140,16 @@ static void serial_init(void) {
   UCSR0B = _BV(RXEN0) | _BV(TXEN0) | _BV(RXCIE0);
 }
 
+/* After a watchdog reset the watchdog stays on while its reset flag is set, and would reset the
+ * board every 16 ms for good: the flags are cleared and the watchdog switched off first. */
+static void watchdog_off(void) {
+  MCUSR = 0;
+  wdt_disable();
+}
+
 int main(void) {
   struct diy_protocol protocol;
+  watchdog_off();
   board_release_pins();
   diy_protocol_init(&protocol);
   serial_init();
