@@ -82,7 +82,8 @@ class TUnoBoard {
   uint64_t lastBusyCycle_ = 0;
 };
 
-// Far longer than the firmware takes to act on a byte it has taken in: 1 ms.
-inline constexpr uint64_t kQuietCycles = kClockHz / 1000;
+// Longer than a byte takes on the line at 9600 baud (1.04 ms), so that a byte on its way to the
+// firmware is waited for, and far longer than the firmware takes to act on it: 3 ms.
+inline constexpr uint64_t kQuietCycles = kClockHz / 1000 * 3;
 
 }  // namespace vantorel::uno
