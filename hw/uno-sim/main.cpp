@@ -182,7 +182,10 @@ int Serve(int master, TUnoBoard &board, std::deque<TOutgoing> &outgoing, TClockA
       }
     }
     if (n <= 0 && !busy) continue;
-    const TUnoBoard::TRunEnd end = board.RunUntilQuiet(clock.CycleAt(NowUs()) + kRunAheadCycles);
+    // Input gives the board room from its own clock on; a board busy without input runs on only
+    // as the wall clock advances.
+    const uint64_t from = n > 0 ? board.Cycle() : clock.CycleAt(NowUs());
+    const TUnoBoard::TRunEnd end = board.RunUntilQuiet(from + kRunAheadCycles);
     if (end == TUnoBoard::TRunEnd::Stopped) {
       std::cerr << "vantorel-uno-sim: the firmware stopped\n";
       return 1;
