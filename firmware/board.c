@@ -6,6 +6,7 @@
 #include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/sleep.h>
+#include <avr/wdt.h>
 #include <util/atomic.h>
 
 #include "protocol.h"
@@ -92,7 +93,12 @@ static uint8_t ring_next(uint8_t index) {
 }
 
 ISR(USART_RX_vect) {
+  /* The error flags belong to the byte in UDR0, so they are read first. A damaged byte (line
+   * noise, a wrong baud rate) or one after a lost byte could be taken for a command or land in
+   * a bit string and drive pins: it is dropped. */
+  const uint8_t status = UCSR0A;
   uint8_t byte = UDR0;
+  if (status & (_BV(FE0) | _BV(DOR0) | _BV(UPE0))) return;
   uint8_t next = ring_next(rx.head);
   if (next != rx.tail) { /* a full ring drops the byte, as the receiver's own overrun would */
     rx.bytes[rx.head] = byte;
@@ -134,8 +140,16 @@ static void serial_init(void) {
   UCSR0B = _BV(RXEN0) | _BV(TXEN0) | _BV(RXCIE0);
 }
 
+/* After a watchdog reset the watchdog stays on while its reset flag is set, and would reset the
+ * board every 16 ms for good: the flags are cleared and the watchdog switched off first. */
+static void watchdog_off(void) {
+  MCUSR = 0;
+  wdt_disable();
+}
+
 int main(void) {
   struct diy_protocol protocol;
+  watchdog_off();
   board_release_pins();
   diy_protocol_init(&protocol);
   serial_init();

@@ -46,6 +46,20 @@ constexpr THeaderPin kSocketWiring[] = {
 };
 constexpr int kTesterBits = sizeof kSocketWiring / sizeof kSocketWiring[0];
 
+// USART 0's registers in data space, and the flags that tell it is busy.
+constexpr uint16_t kUcsr0a = 0xC0, kUcsr0b = 0xC1, kUcsr0c = 0xC2, kUbrr0l = 0xC4, kUbrr0h = 0xC5;
+constexpr uint8_t kReceiveComplete = 1 << 7;    // UCSR0A: RXC0, a byte waits in UDR0
+constexpr uint8_t kDataRegisterEmpty = 1 << 5;  // UCSR0A: UDRE0, clear while a byte is loaded
+constexpr uint8_t kDataEmptyInterrupt = 1 << 5;  // UCSR0B: UDRIE0, the firmware has more to send
+
+// simavr's USART 0 among the microcontroller's peripherals.
+avr_uart_t *FindUart(avr_t *avr) {
+  for (avr_io_t *io = avr->io_port; io != nullptr; io = io->next)
+    if (std::strcmp(io->kind, "uart") == 0 && reinterpret_cast<avr_uart_t *>(io)->name == '0')
+      return reinterpret_cast<avr_uart_t *>(io);
+  return nullptr;
+}
+
 bool BitOf(const std::string &bits, int index) {
   return (static_cast<uint8_t>(bits[index / 8]) >> (index % 8)) & 1;
 }
@@ -102,6 +116,11 @@ std::unique_ptr<TUnoBoard> TUnoBoard::Load(const std::string &elfPath, chip::TSo
   avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
   flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
   avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
+  board->uart_ = FindUart(avr);
+  if (board->uart_ == nullptr) {
+    error = "simavr's ATmega328P has no USART 0";
+    return nullptr;
+  }
   TUnoBoard *self = board.get();
   board->serialInput_ = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
   avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT),
@@ -127,9 +146,23 @@ uint64_t TUnoBoard::Cycle() const {
   return avr_->cycle;
 }
 
+TUartRegisters TUnoBoard::UartRegisters() const {
+  return {static_cast<uint16_t>(((avr_->data[kUbrr0h] & 0x0F) << 8) | avr_->data[kUbrr0l]),
+          avr_->data[kUcsr0a], avr_->data[kUcsr0b], avr_->data[kUcsr0c]};
+}
+
 void TUnoBoard::Receive(uint8_t byte) {
   pending_.push_back(byte);
+  lastBusyCycle_ = avr_->cycle;
   FeedSerial();
+}
+
+bool TUnoBoard::SerialBusy() const {
+  const bool inputQueued = !pending_.empty() || uart_->input.read != uart_->input.write ||
+                           (avr_->data[kUcsr0a] & kReceiveComplete) != 0;
+  const bool transmitting = (avr_->data[kUcsr0b] & kDataEmptyInterrupt) != 0 ||
+                            (avr_->data[kUcsr0a] & kDataRegisterEmpty) == 0;
+  return inputQueued || transmitting;
 }
 
 void TUnoBoard::FeedSerial() {
@@ -140,14 +173,27 @@ void TUnoBoard::FeedSerial() {
   }
 }
 
-bool TUnoBoard::RunUntil(uint64_t cycle) {
-  while (avr_->cycle < cycle) {
-    int state = avr_run(avr_);
-    if (state == cpu_Done || state == cpu_Crashed) return false;
-    SyncPins();
-    if (!pending_.empty()) FeedSerial();
-  }
+bool TUnoBoard::Step() {
+  const int state = avr_run(avr_);
+  if (state == cpu_Done || state == cpu_Crashed) return false;
+  SyncPins();
+  if (!pending_.empty()) FeedSerial();
+  if (SerialBusy()) lastBusyCycle_ = avr_->cycle;
   return true;
+}
+
+bool TUnoBoard::RunUntil(uint64_t cycle) {
+  while (avr_->cycle < cycle)
+    if (!Step()) return false;
+  return true;
+}
+
+TUnoBoard::TRunEnd TUnoBoard::RunUntilQuiet(uint64_t limit) {
+  while (avr_->cycle < lastBusyCycle_ + kQuietCycles) {
+    if (avr_->cycle >= limit) return TRunEnd::Busy;
+    if (!Step()) return TRunEnd::Stopped;
+  }
+  return TRunEnd::Quiet;
 }
 
 void TUnoBoard::SyncPins() {

@@ -14,9 +14,11 @@
 #include <string>
 
 #include "chip/Socket.h"
+#include "hw/uno-sim/UartSettings.h"
 
 struct avr_t;
 struct avr_irq_t;
+struct avr_uart_t;
 
 namespace vantorel::uno {
 
@@ -43,13 +45,23 @@ class TUnoBoard {
   // Runs the microcontroller until its clock reaches cycle. False when the firmware has
   // stopped or crashed.
   bool RunUntil(uint64_t cycle);
+  enum class TRunEnd { Quiet, Busy, Stopped };
+  // Runs the microcontroller until it has been idle for kQuietCycles (Quiet) or its clock
+  // reaches limit (Busy). Idle: every byte received taken by the firmware, nothing left to
+  // transmit.
+  TRunEnd RunUntilQuiet(uint64_t limit);
   uint64_t Cycle() const;
+  // What the firmware has set its serial port to.
+  TUartRegisters UartRegisters() const;
 
  private:
   TUnoBoard(chip::TSocket &socket, THooks hooks);
   // Hands the socket what the pin registers drive now, when that changed.
   void SyncPins();
   void FeedSerial();
+  // One instruction (or one sleep up to the next event). False when the firmware stopped.
+  bool Step();
+  bool SerialBusy() const;
   uint8_t ReadPinRegister(uint16_t address);
 
   static void OnTransmit(avr_irq_t *irq, uint32_t value, void *param);
@@ -66,6 +78,12 @@ class TUnoBoard {
   std::deque<uint8_t> pending_;    // received, not yet taken by the serial port
   bool serialFull_ = false;
   avr_irq_t *serialInput_ = nullptr;
+  avr_uart_t *uart_ = nullptr;
+  uint64_t lastBusyCycle_ = 0;
 };
+
+// Longer than a byte takes on the line at 9600 baud (1.04 ms), so that a byte on its way to the
+// firmware is waited for, and far longer than the firmware takes to act on it: 3 ms.
+inline constexpr uint64_t kQuietCycles = kClockHz / 1000 * 3;
 
 }  // namespace vantorel::uno

@@ -35,9 +35,11 @@ namespace vantorel::uno {
 namespace {
 
 constexpr char kBoardName[] = "diy-uno";
-// How long the board runs on after a byte came: the longest exchange (seven bytes in, two out,
-// or one in and the eight of the greeting out) takes about 11 ms of its time.
-constexpr uint64_t kBurstCycles = kClockHz / 1000 * 30;
+// How far the board may run ahead of the wall clock while it is busy: a firmware that never
+// falls idle must not run away from the line.
+constexpr uint64_t kRunAheadCycles = kClockHz / 1000 * 50;
+// How often a board still busy at that limit is run on.
+constexpr int64_t kBusyPollUs = 1000;
 constexpr uint64_t kCyclesPerUs = kClockHz / 1'000'000;
 
 struct TUnoOptions {
@@ -138,11 +140,12 @@ struct TOutgoing {
 
 // The loop. The board idles (and costs nothing) while no byte comes. A byte that comes is
 // handed to it at the present moment of its clock, which is brought to the wall clock; the
-// board then runs ahead for kBurstCycles, long enough for any answer, and each byte it
-// transmits leaves the port when its clock says it has crossed the line, or at once unpaced.
+// board then runs until it has taken every byte in and sent every answer out, at most
+// kRunAheadCycles ahead of the wall clock, and each byte it transmits leaves the port when its
+// clock says it has crossed the line, or at once unpaced.
 int Serve(int master, TUnoBoard &board, std::deque<TOutgoing> &outgoing, TClockAnchor &clock,
           TTrace &trace, const sigset_t &waitMask) {
-  uint64_t burstUntil = 0;
+  bool busy = false;
   while (sim::StopSignal() == 0) {
     const int64_t nowUs = NowUs();
     while (!outgoing.empty() && outgoing.front().dueUs <= nowUs) {
@@ -152,37 +155,42 @@ int Serve(int master, TUnoBoard &board, std::deque<TOutgoing> &outgoing, TClockA
       if (::write(master, &byte, 1) != 1)
         std::cerr << "vantorel-uno-sim: a transmitted byte was lost\n";
     }
+    std::optional<int64_t> waitUs;
+    if (!outgoing.empty()) waitUs = std::max<int64_t>(0, outgoing.front().dueUs - nowUs);
+    if (busy) waitUs = std::min(waitUs.value_or(kBusyPollUs), kBusyPollUs);
     timespec timeout{};
-    timespec *wait = nullptr;
-    if (!outgoing.empty()) {
-      const int64_t leftUs = std::max<int64_t>(0, outgoing.front().dueUs - nowUs);
-      timeout.tv_sec = static_cast<time_t>(leftUs / 1'000'000);
-      timeout.tv_nsec = static_cast<long>(leftUs % 1'000'000) * 1000;
-      wait = &timeout;
+    if (waitUs) {
+      timeout.tv_sec = static_cast<time_t>(*waitUs / 1'000'000);
+      timeout.tv_nsec = static_cast<long>(*waitUs % 1'000'000) * 1000;
     }
     pollfd fd{master, POLLIN, 0};
-    const int ready = ::ppoll(&fd, 1, wait, &waitMask);
+    const int ready = ::ppoll(&fd, 1, waitUs ? &timeout : nullptr, &waitMask);
     if (ready < 0 && errno != EINTR) {
       std::cerr << "vantorel-uno-sim: poll failed: " << std::strerror(errno) << '\n';
       return 1;
     }
-    if (ready <= 0 || (fd.revents & POLLIN) == 0) continue;
     uint8_t buffer[256];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) continue;
-    // Behind the wall clock the board has only slept (its firmware keeps no time), so its
-    // clock is set to the present instead of simulating the sleep.
-    if (const int64_t arrivedUs = NowUs(); board.Cycle() < clock.CycleAt(arrivedUs))
-      clock = {arrivedUs, board.Cycle()};
-    for (ssize_t i = 0; i < n; ++i) {
-      if (trace.On()) trace.Line("rx " + sim::HexByte(buffer[i]));
-      board.Receive(buffer[i]);
+    const ssize_t n = ready > 0 && (fd.revents & POLLIN) ? ::read(master, buffer, sizeof buffer) : 0;
+    if (n > 0) {
+      // Behind the wall clock the board has only slept (its firmware keeps no time), so its
+      // clock is set to the present instead of simulating the sleep.
+      if (const int64_t arrivedUs = NowUs(); board.Cycle() < clock.CycleAt(arrivedUs))
+        clock = {arrivedUs, board.Cycle()};
+      for (ssize_t i = 0; i < n; ++i) {
+        if (trace.On()) trace.Line("rx " + sim::HexByte(buffer[i]));
+        board.Receive(buffer[i]);
+      }
     }
-    burstUntil = board.Cycle() + kBurstCycles;
-    if (!board.RunUntil(burstUntil)) {
+    if (n <= 0 && !busy) continue;
+    // Input gives the board room from its own clock on; a board busy without input runs on only
+    // as the wall clock advances.
+    const uint64_t from = n > 0 ? board.Cycle() : clock.CycleAt(NowUs());
+    const TUnoBoard::TRunEnd end = board.RunUntilQuiet(from + kRunAheadCycles);
+    if (end == TUnoBoard::TRunEnd::Stopped) {
       std::cerr << "vantorel-uno-sim: the firmware stopped\n";
       return 1;
     }
+    busy = end == TUnoBoard::TRunEnd::Busy;
   }
   trace.Line("stopped by signal " + std::to_string(sim::StopSignal()));
   return 0;
@@ -237,6 +245,11 @@ int Run(const TUnoOptions &options, FILE *announce) {
   // The firmware starts at once (the board has no boot loader): 20 ms see it listening.
   if (!board->RunUntil(kClockHz / 50)) {
     std::cerr << "vantorel-uno-sim: the firmware stopped while starting\n";
+    return 1;
+  }
+  if (const std::optional<std::string> mismatch = UartMismatch(board->UartRegisters(), kClockHz)) {
+    std::cerr << "vantorel-uno-sim: the firmware " << options.firmware << " is refused: "
+              << *mismatch << '\n';
     return 1;
   }
 

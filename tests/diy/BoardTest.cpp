@@ -256,5 +256,25 @@ TEST_F(Board, DrivesNoPinBeforeTheFirstDirectionsAndResetReleasesEveryPin) {
       << trace;
 }
 
+// 21 bytes take 22 ms to cross the line and the greeting 8 ms more: the board keeps running
+// until it has answered, however long its input queue was.
+TEST_F(Board, AnswersAGreetingBehindTwentyIgnoredBytes) {
+  TSimulatedBoard board(portDir, "uno", "7400");
+  TRawPort port(board.LinkPath());
+  port.Write(std::string(20, '\x00') + "\x0A");
+  EXPECT_EQ(port.Read(8), "zelkovar");
+}
+
+// The same firmware built for 19200 baud would answer only noise on a real line: the simulated
+// board refuses it instead of announcing a port that works.
+TEST_F(Board, RefusesAFirmwareOffTheLinesBaudRate) {
+  TChildProcess board({VANTOREL_UNO_SIM, "--firmware", VANTOREL_DIY_FIRMWARE_19200_ELF,
+                       "--port-dir", portDir, "--tipdevice", kData + "tipdevice.ini",
+                       "--chips-dir", kData + "chips"});
+  EXPECT_EQ(board.FirstLine(std::chrono::seconds(10)), "");
+  EXPECT_EQ(board.Stop(0), 1);
+  EXPECT_TRUE(Contains(board.Stderr(), "runs at 19231 baud, not 9600")) << board.Stderr();
+}
+
 }  // namespace
 }  // namespace vantorel::test
