@@ -6,9 +6,15 @@
 namespace vantorel::chip {
 namespace {
 
-TLanes Not(TLanes a) { return {a.zero, a.one}; }
-TLanes And(TLanes a, TLanes b) { return {a.one & b.one, a.zero | b.zero}; }
-TLanes Or(TLanes a, TLanes b) { return {a.one | b.one, a.zero & b.zero}; }
+TLanes Not(TLanes a) {
+  return {a.zero, a.one};
+}
+TLanes And(TLanes a, TLanes b) {
+  return {a.one & b.one, a.zero | b.zero};
+}
+TLanes Or(TLanes a, TLanes b) {
+  return {a.one | b.one, a.zero & b.zero};
+}
 TLanes Xor(TLanes a, TLanes b) {
   return {(a.one & b.zero) | (a.zero & b.one), (a.one & b.one) | (a.zero & b.zero)};
 }
@@ -98,7 +104,8 @@ void TLaneChip::PowerUp() {
   }
   // A wire starts where the description says and follows its expression at once.
   for (int s = 0; s < model_->SignalCount(); ++s)
-    if (model_->IsWire(s)) signals_[static_cast<size_t>(s)] = TLanes::Known(model_->StateInitial(s));
+    if (model_->IsWire(s))
+      signals_[static_cast<size_t>(s)] = TLanes::Known(model_->StateInitial(s));
   Force();
   RunRules(true);
   // Power-up is no edge: every rule starts from what it sees now.

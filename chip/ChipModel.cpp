@@ -443,12 +443,11 @@ bool TChipModel::IsWire(int signal) const {
   for (const TRule &rule : rules_) {
     for (const TAssignment &assignment : rule.assignments) {
       if (assignment.target != signal) continue;
-      const bool always = rule.kind == TRule::TKind::While &&
-                          std::none_of(rule.condition.steps.begin(), rule.condition.steps.end(),
-                                       [](const TExpr::TStep &step) {
-                                         return step.op == TExpr::TOp::Signal;
-                                       }) &&
-                          rule.condition.Eval({});
+      const bool always =
+          rule.kind == TRule::TKind::While &&
+          std::none_of(rule.condition.steps.begin(), rule.condition.steps.end(),
+                       [](const TExpr::TStep &step) { return step.op == TExpr::TOp::Signal; }) &&
+          rule.condition.Eval({});
       if (!always) return false;
       assigned = true;
     }

@@ -5,8 +5,9 @@
 // its pins (supply, inputs, totem-pole and open-collector outputs), memory bits, edge-triggered
 // and level-held assignments, and output expressions over inputs and memory bits.
 //
-// The chip in use (TChip) is in ChipLanes.h. The model knows nothing of wires: it is given the logic level each input pin sees and whether
-// it is powered, and answers what each output pin drives. The socket (Socket.h) does the wiring.
+// The chip in use (TChip) is in ChipLanes.h. The model knows nothing of wires: it is given the
+// logic level each input pin sees and whether it is powered, and answers what each output pin
+// drives. The socket (Socket.h) does the wiring.
 
 #include <cstdint>
 #include <optional>

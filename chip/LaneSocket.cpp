@@ -3,8 +3,8 @@
 
 namespace vantorel::chip {
 
-TLaneSocket::TLaneSocket(const TChipModel &model, int pinCount, TPowerUp powerUp,
-                         TChipFault fault, std::pair<int, int> bridge)
+TLaneSocket::TLaneSocket(const TChipModel &model, int pinCount, TPowerUp powerUp, TChipFault fault,
+                         std::pair<int, int> bridge)
     : chip_(model, std::move(powerUp), fault),
       pinCount_(pinCount),
       bridge_(bridge),
@@ -31,7 +31,9 @@ TLaneSocket::TWire TLaneSocket::Alone(int pin) const {
 
 TLaneSocket::TWire TLaneSocket::WireOf(int pin) const {
   const TWire alone = Alone(pin);
-  const int other = bridge_.first == pin ? bridge_.second : bridge_.second == pin ? bridge_.first : 0;
+  const int other = bridge_.first == pin    ? bridge_.second
+                    : bridge_.second == pin ? bridge_.first
+                                            : 0;
   if (other == 0) return alone;
   const TWire joined = Alone(other);
   if (alone.driven && joined.driven) return {true, alone.level && joined.level, {}, false};

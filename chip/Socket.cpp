@@ -5,8 +5,9 @@
 
 namespace vantorel::chip {
 
-TSocket::TSocket(const TChipModel &model, int pinCount, std::vector<int32_t> route, TLog log)
-    : chip_(model),
+TSocket::TSocket(const TChipModel &model, int pinCount, std::vector<int32_t> route, TLog log,
+                 TPowerUp powerUp)
+    : chip_(model, std::move(powerUp)),
       byteCount_(pinCount > 0 ? (pinCount - 1) / 8 + 1 : 1),
       route_(std::move(route)),
       directions_(byteCount_, '\0'),

@@ -40,7 +40,9 @@ class TSocket {
   // pinCount: the package's pin count, which sets the bit-string length; route[i]: the tester
   // bit (from 1) of chip pin i + 1. The chip starts unpowered with every tester pin reading and
   // every pull-up off.
-  TSocket(const TChipModel &model, int pinCount, std::vector<int32_t> route, TLog log = {});
+  // The chip powers up as powerUp says (chip/ChipLanes.h), by default in its declared state.
+  TSocket(const TChipModel &model, int pinCount, std::vector<int32_t> route, TLog log = {},
+          TPowerUp powerUp = {});
 
   // Bytes in a bit string: (pin count - 1) div 8 + 1.
   int ByteCount() const { return byteCount_; }

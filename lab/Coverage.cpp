@@ -38,7 +38,8 @@ class TGrader {
     for (size_t s = 0; s < program_.steps.size(); ++s) {
       passing_[s] = Disagreeing(s).empty();
       if (!passing_[s] && !coverage.goodChipFailure)
-        coverage.goodChipFailure = TStepDisagreement{program_.steps[s].number, true, Disagreeing(s)};
+        coverage.goodChipFailure =
+            TStepDisagreement{program_.steps[s].number, true, Disagreeing(s)};
     }
     if (!coverage.goodChipFailure && !program_.unreached.empty())
       coverage.goodChipFailure = TStepDisagreement{program_.unreached.front(), false, {}};
@@ -128,8 +129,8 @@ class TGrader {
         if (fault.kind == TKind::Open && output) return {THintKind::OpenNeverShows, pin};
         // The fault shows only when the pin is made to carry the other level; an open input
         // acts as 1.
-        const TLevel other = fault.kind == TKind::StuckAt1 || fault.kind == TKind::Open ? Level0
-                                                                                        : Level1;
+        const TLevel other =
+            fault.kind == TKind::StuckAt1 || fault.kind == TKind::Open ? Level0 : Level1;
         if (output) return {THintKind::NeverReadAt, pin, 0, other};
         const bool driven = AnyStep([&](const TBenchStep &step, const auto &) {
           return step.driven[static_cast<size_t>(pin - 1)] == other;

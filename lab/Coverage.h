@@ -71,8 +71,8 @@ enum class TFaultClass : uint8_t { Detected, Missed, Untestable };
 struct TFaultOutcome {
   TFault fault;
   TFaultClass faultClass = TFaultClass::Missed;
-  int detectingStep = 0;  // Detected: the step by which every power-up state has shown it
-  TMissHint hint;         // Missed
+  int detectingStep = 0;   // Detected: the step by which every power-up state has shown it
+  TMissHint hint;          // Missed
   TUntestable untestable;  // Untestable: the proof
 
   bool Detected() const { return faultClass == TFaultClass::Detected; }

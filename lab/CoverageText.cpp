@@ -49,8 +49,9 @@ constexpr TPhrase kSomeStatesOnly = {
     "it shows from some power-up states only: bring the chip to a known state first",
     "она обнаруживается лишь при некоторых состояниях после включения: сначала приведите "
     "микросхему в известное состояние"};
-constexpr TPhrase kMemoryUnseen = {"no step reads an effect of memory bit {m} at {l}",
-                                   "ни один шаг не проверяет, к чему приводит {l} в бите памяти {m}"};
+constexpr TPhrase kMemoryUnseen = {
+    "no step reads an effect of memory bit {m} at {l}",
+    "ни один шаг не проверяет, к чему приводит {l} в бите памяти {m}"};
 constexpr TPhrase kInertUnseen = {
     "no step reads the effect of a clock edge that changes memory bit {m}",
     "ни один шаг не проверяет, к чему приводит тактовый фронт, меняющий бит памяти {m}"};
@@ -242,12 +243,12 @@ std::string DisagreementText(const TStepDisagreement &disagreement, const TExtSt
   for (std::size_t i = 0; i < disagreement.pins.size(); ++i) {
     const TPinDisagreement &pin = disagreement.pins[i];
     text += i == 0 ? "" : "; ";
-    const TPhrase &phrase = pin.driven            ? kDrivenRead
+    const TPhrase &phrase = pin.driven           ? kDrivenRead
                             : pin.read == LevelX ? kDependsOnStart
                                                  : kExpectedRead;
-    text += Say(phrase, language,
-                {.pin = PinText(pin.pin, grid.GetPinName(pin.pin)), .level = pin.read,
-                 .good = pin.given});
+    text += Say(
+        phrase, language,
+        {.pin = PinText(pin.pin, grid.GetPinName(pin.pin)), .level = pin.read, .good = pin.given});
   }
   return text;
 }
@@ -294,9 +295,9 @@ std::vector<std::string> GeneratedProgramLines(const TGeneratedProgram &program,
                {'u', std::to_string(untestable)},
                {'h', std::to_string(program.homingSteps)}};
   std::vector<std::string> lines{Say(kGenerated, language, fill)};
-  lines.push_back(Say(!program.homed                ? kNotHomed
-                      : program.homingSteps == 0    ? kNoMemory
-                                                    : kHomed,
+  lines.push_back(Say(!program.homed             ? kNotHomed
+                      : program.homingSteps == 0 ? kNoMemory
+                                                 : kHomed,
                       language, fill));
   for (size_t i = 0; i < program.untestable.size(); ++i) {
     TFill line;

@@ -12,7 +12,9 @@ bool IsOutput(chip::TPinKind kind) {
   return kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector;
 }
 
-bool IsSignal(chip::TPinKind kind) { return kind == chip::TPinKind::Input || IsOutput(kind); }
+bool IsSignal(chip::TPinKind kind) {
+  return kind == chip::TPinKind::Input || IsOutput(kind);
+}
 
 // Memory bits some edge rule writes: those an inert update can break.
 bool IsClocked(const chip::TChipModel &chip, int signal) {

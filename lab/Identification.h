@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "chip/ChipLibrary.h"
+#include "chip/ChipModel.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/Timer.h"
-#include "chip/ChipLibrary.h"
-#include "chip/ChipModel.h"
 
 namespace vantorel::lab {
 

@@ -44,7 +44,8 @@ std::string BoundsProblem(const chip::TChipModel &chip) {
 int ClockEdges(const TStepShape &shape, const std::vector<TVector> &steps) {
   TVector clocks = 0;
   for (size_t i = 0; i < shape.Inputs().size(); ++i)
-    if (InputRoleOf(shape.Chip(), shape.Inputs()[i]) == TInputRole::Clock) clocks |= TVector{1} << i;
+    if (InputRoleOf(shape.Chip(), shape.Inputs()[i]) == TInputRole::Clock)
+      clocks |= TVector{1} << i;
   int edges = 0;
   for (size_t s = 1; s < steps.size(); ++s) edges += ((steps[s] ^ steps[s - 1]) & clocks) != 0;
   return edges;
@@ -64,7 +65,8 @@ void BuildGrid(const TStepShape &shape, const std::vector<TVector> &steps, TExtS
     const std::string levels = shape.Levels(steps[s]);
     for (int pin = 1; pin <= pins; ++pin) {
       const bool high = (static_cast<unsigned char>(levels[static_cast<size_t>(pin - 1) / 8]) >>
-                         ((pin - 1) % 8)) & 1;
+                         ((pin - 1) % 8)) &
+                        1;
       TPinsData &cell = *step.GetPin(pin - 1);
       if (shape.Driven(pin))
         cell.SetStimulus(high ? Level1 : Level0);
@@ -78,9 +80,9 @@ void BuildGrid(const TStepShape &shape, const std::vector<TVector> &steps, TExtS
     TStrGrLine &step = *grid.GetLine(kFirstStepColumn + static_cast<int>(s));
     for (int pin = 1; pin <= pins; ++pin) {
       TPinsData &cell = *step.GetPin(pin - 1);
-      const bool output = pin <= chip.PinCount() &&
-                          (chip.Pin(pin).kind == chip::TPinKind::Output ||
-                           chip.Pin(pin).kind == chip::TPinKind::OpenCollector);
+      const bool output =
+          pin <= chip.PinCount() && (chip.Pin(pin).kind == chip::TPinKind::Output ||
+                                     chip.Pin(pin).kind == chip::TPinKind::OpenCollector);
       if (output) cell.SetExpected(cell.Result);
       cell.Result = LevelX;
     }

@@ -51,8 +51,7 @@ std::vector<TVector> Combinations(int inputs) {
 // reverse order that drops the vectors the later ones make needless.
 TGeneratedSequence CombinationalSequence(const TStepShape &shape,
                                          const std::vector<TFault> &faults) {
-  const std::vector<TVector> vectors =
-      Combinations(static_cast<int>(shape.Inputs().size()));
+  const std::vector<TVector> vectors = Combinations(static_cast<int>(shape.Inputs().size()));
   std::vector<TStepShape::TExpected> expected;
   chip::TLaneSocket good = shape.Socket();
   for (TVector v : vectors) {
@@ -157,8 +156,9 @@ class TSequentialGenerator {
   bool ApplyBestMove() {
     long long bestGain = 0;
     TVector best = 0;
-    const std::vector<TVector> candidates =
-        moves_.DataVectors() <= kAllDataVectorsTried ? moves_.From(current_) : moves_.Near(current_);
+    const std::vector<TVector> candidates = moves_.DataVectors() <= kAllDataVectorsTried
+                                                ? moves_.From(current_)
+                                                : moves_.Near(current_);
     for (TVector vector : candidates) {
       chip::TLaneSocket good = good_;
       shape_.Apply(good, vector);
@@ -322,8 +322,8 @@ class TSequentialGenerator {
         return steps;
       }
     }
-    const TSearchResult any = SearchDetection(shape_, moves_, good_, target.socket,
-                                              target.detected, current_, TReach::All);
+    const TSearchResult any = SearchDetection(shape_, moves_, good_, target.socket, target.detected,
+                                              current_, TReach::All);
     return any.found ? any.steps : std::vector<TVector>{};
   }
 
@@ -380,26 +380,27 @@ void CompactSequence(const TStepShape &shape, const TMoves &moves,
   // Windows of steps first: a run of steps that carried one fault out is needless as a whole
   // where later steps tell that fault too, though no single step of it is.
   for (int window : {16, 8, 4, 3, 2, 1})
-  for (bool dropped = true; dropped;) {
-    dropped = false;
-    for (int i = static_cast<int>(steps.size()) - window; i >= sequence.homingSteps && i > 0; --i) {
-      const size_t at = static_cast<size_t>(i), end = at + static_cast<size_t>(window);
-      if (end > steps.size()) continue;
-      if (end < steps.size() && !moves.Allowed(steps[at - 1], steps[end])) continue;
-      std::vector<TVector> without = steps;
-      without.erase(without.begin() + i, without.begin() + i + window);
-      // Faults told before step i are told alike without it.
-      std::vector<TFault> later;
-      std::vector<size_t> laterIndex;
-      for (size_t f = 0; f < faults.size(); ++f)
-        if (detecting[f] >= i) later.push_back(faults[f]), laterIndex.push_back(f);
-      const std::vector<int> now = DetectingSteps(shape, without, later);
-      if (std::find(now.begin(), now.end(), -1) != now.end()) continue;
-      steps = std::move(without);
-      for (size_t k = 0; k < later.size(); ++k) detecting[laterIndex[k]] = now[k];
-      dropped = true;
+    for (bool dropped = true; dropped;) {
+      dropped = false;
+      for (int i = static_cast<int>(steps.size()) - window; i >= sequence.homingSteps && i > 0;
+           --i) {
+        const size_t at = static_cast<size_t>(i), end = at + static_cast<size_t>(window);
+        if (end > steps.size()) continue;
+        if (end < steps.size() && !moves.Allowed(steps[at - 1], steps[end])) continue;
+        std::vector<TVector> without = steps;
+        without.erase(without.begin() + i, without.begin() + i + window);
+        // Faults told before step i are told alike without it.
+        std::vector<TFault> later;
+        std::vector<size_t> laterIndex;
+        for (size_t f = 0; f < faults.size(); ++f)
+          if (detecting[f] >= i) later.push_back(faults[f]), laterIndex.push_back(f);
+        const std::vector<int> now = DetectingSteps(shape, without, later);
+        if (std::find(now.begin(), now.end(), -1) != now.end()) continue;
+        steps = std::move(without);
+        for (size_t k = 0; k < later.size(); ++k) detecting[laterIndex[k]] = now[k];
+        dropped = true;
+      }
     }
-  }
 }
 
 }  // namespace vantorel::lab

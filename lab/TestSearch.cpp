@@ -97,8 +97,8 @@ uint64_t TStepShape::DetectedLanes(const TExpected &expected,
 int TStepShape::ReadBackDifference(const chip::TLaneSocket &faulty, TVector vector) const {
   for (int pin = 1; pin <= chip_->PinCount(); ++pin) {
     if (chip_->Pin(pin).kind != chip::TPinKind::Input) continue;
-    const size_t index = static_cast<size_t>(
-        std::find(inputs_.begin(), inputs_.end(), pin) - inputs_.begin());
+    const size_t index =
+        static_cast<size_t>(std::find(inputs_.begin(), inputs_.end(), pin) - inputs_.begin());
     const bool level = (vector >> index) & 1;
     const chip::TLanes read = faulty.Read(pin);
     if ((level ? read.zero : read.one) != 0) return pin;

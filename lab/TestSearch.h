@@ -134,9 +134,9 @@ bool Homed(const chip::TLaneChip &chip);
 // Why no program can detect a fault.
 struct TUntestable {
   enum class TKind : uint8_t {
-    ReadBackOnly,    // it shows only on the read-back of driven pin `pin`
-    NoEffect,        // no combination of the inputs shows it (a chip without memory)
-    NoSequence,      // no sequence from any power-up state shows it (`tried` states searched)
+    ReadBackOnly,  // it shows only on the read-back of driven pin `pin`
+    NoEffect,      // no combination of the inputs shows it (a chip without memory)
+    NoSequence,    // no sequence from any power-up state shows it (`tried` states searched)
   };
   TKind kind = TKind::NoEffect;
   int pin = 0;

@@ -35,6 +35,9 @@ std::string SimUsage() {
          "  --trace              trace every byte received and sent\n"
          "  --trace-file PATH    trace to PATH instead of stderr (implies --trace)\n"
          "faults (they touch only the answer to the pin read):\n"
+         "  --power-up random|zero  the chip powers up in an arbitrary state (default; the seed\n"
+         "                       is printed at start) or in the state its description declares\n"
+         "  --seed N             the seed of a random power-up, to repeat a run\n"
          "  --stuck PIN=0|1      chip pin PIN stuck at 0 or 1 (repeatable)\n"
          "  --no-reply           never answer the pin read\n"
          "  --late-reply MS      answer it MS milliseconds late\n"
@@ -88,6 +91,22 @@ std::optional<TSimOptions> ParseSimOptions(const std::vector<std::string> &args,
     else if (arg == "--trace-file") {
       if (!value(options.traceFile)) return std::nullopt;
       options.trace = true;
+    } else if (arg == "--power-up") {
+      if (!value(text)) return std::nullopt;
+      if (text != "random" && text != "zero") {
+        error = "--power-up takes random or zero, not \"" + text + "\"";
+        return std::nullopt;
+      }
+      options.randomPowerUp = text == "random";
+    } else if (arg == "--seed") {
+      if (!value(text)) return std::nullopt;
+      uint64_t seed = 0;
+      const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), seed);
+      if (text.empty() || code != std::errc() || end != text.data() + text.size()) {
+        error = "--seed takes a whole number, not \"" + text + "\"";
+        return std::nullopt;
+      }
+      options.seed = seed;
     } else if (arg == "--stuck") {
       if (!value(text)) return std::nullopt;
       size_t eq = text.find('=');

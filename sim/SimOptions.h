@@ -3,6 +3,7 @@
 
 // The command line of vantorel-tester-sim.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ struct TSimOptions {
   std::string portDir;    // empty: the port directory of the environment
   std::string linkName;   // empty: vtester-<pid>
   bool pacing = true;
+  // A chip powers up in an arbitrary state, as a real one does, repeatable by its seed (none:
+  // a new one each run); or, with randomPowerUp off, in the state its description declares.
+  bool randomPowerUp = true;
+  std::optional<uint64_t> seed;
   bool trace = false;
   std::string traceFile;      // empty: the trace goes to stderr
   std::map<int, bool> stuck;  // chip pin -> level

@@ -12,12 +12,13 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <vector>
 
+#include "chip/ChipLibrary.h"
 #include "platform/DataFiles.h"
 #include "platform/PortDirectory.h"
 #include "platform/System.h"
-#include "chip/ChipLibrary.h"
 #include "sim/LinePacer.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/StopSignals.h"
@@ -134,14 +135,16 @@ int ListChips(const TSimOptions &options, std::ostream &out, std::ostream &err) 
 
 std::optional<TSimBench> BuildBench(const TSimOptions &options, const chip::TSocket::TLog &log,
                                     std::string &error) {
-  std::optional<chip::TChipModel> model = chip::LoadLibraryChip(ChipsDir(options), options.chip, error);
+  std::optional<chip::TChipModel> model =
+      chip::LoadLibraryChip(ChipsDir(options), options.chip, error);
   if (!model) return std::nullopt;
 
   std::string table = options.tipdevice.empty() ? FindDataPath("tipdevice.ini") : options.tipdevice;
   std::string testerName = options.tester.oldModel ? wire::kOldModelName : options.tester.name;
-  auto packages = chip::LoadDevicePackages(table, testerName, error, [&log](const std::string &line) {
-    if (log) log(chip::TSocket::TLogKind::Problem, line);
-  });
+  auto packages =
+      chip::LoadDevicePackages(table, testerName, error, [&log](const std::string &line) {
+        if (log) log(chip::TSocket::TLogKind::Problem, line);
+      });
   if (!packages) return std::nullopt;
   std::string packageName =
       options.package.empty() ? "DIP" + std::to_string(model->PinCount()) : options.package;
@@ -170,10 +173,21 @@ std::optional<TSimBench> BuildBench(const TSimOptions &options, const chip::TSoc
   TSimBench bench;
   bench.model = std::make_unique<chip::TChipModel>(std::move(*model));
   bench.package = *package;
-  bench.socket =
-      std::make_unique<chip::TSocket>(*bench.model, bench.package.pinCount, bench.package.route, log);
+  chip::TPowerUp powerUp;
+  if (options.randomPowerUp) {
+    bench.seed = options.seed.value_or(std::random_device()());
+    powerUp = [random = std::mt19937_64(bench.seed)]() mutable { return random(); };
+  }
+  bench.socket = std::make_unique<chip::TSocket>(*bench.model, bench.package.pinCount,
+                                                 bench.package.route, log, std::move(powerUp));
   for (const auto &[pin, level] : options.stuck) bench.socket->SetStuck(pin, level);
   return bench;
+}
+
+std::string PowerUpText(const TSimOptions &options, const TSimBench &bench) {
+  if (!options.randomPowerUp) return "power-up: as declared (zero)";
+  const std::string seed = std::to_string(bench.seed);
+  return "power-up: random, seed " + seed + " (--seed " + seed + " repeats it)";
 }
 
 int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &err) {
@@ -229,6 +243,7 @@ int RunSimulator(const TSimOptions &options, std::ostream &out, std::ostream &er
   log.Trace("tester \"" + engine.Name() + "\", chip " + bench->model->Name() + " in " +
             bench->package.name + " (" + std::to_string(bench->socket->ByteCount()) +
             "-byte bit strings), port " + link->Path() + " -> " + pty->SlavePath());
+  err << "vantorel-tester-sim: " << PowerUpText(options, *bench) << std::endl;
   out << link->Path() << std::endl;
 
   Serve(pty->MasterFd(), engine, pacer, log, waitMask);

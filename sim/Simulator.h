@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,7 +30,12 @@ struct TSimBench {
   std::unique_ptr<chip::TChipModel> model;
   chip::TPackage package;
   std::unique_ptr<chip::TSocket> socket;
+  uint64_t seed = 0;  // of a random power-up
 };
+
+// "power-up: random, seed 42 (--seed 42 repeats it)" or "power-up: as declared (zero)", for the
+// line a tester prints at start.
+std::string PowerUpText(const TSimOptions &options, const TSimBench &bench);
 
 // Loads the chip and the package and wires the socket (stuck faults applied). Fails when the
 // chip or the package table cannot be read, the tester has no such package, the package has

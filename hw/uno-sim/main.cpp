@@ -65,6 +65,9 @@ std::string Usage() {
          "  --no-pacing          send what the board transmits at once, not at 9600 baud\n"
          "  --trace              trace every byte received and sent, and every pin change\n"
          "  --trace-file PATH    trace to PATH instead of stderr (implies --trace)\n"
+         "  --power-up random|zero  the chip powers up in an arbitrary state (default; the seed\n"
+         "                       is printed at start) or in the state its description declares\n"
+         "  --seed N             the seed of a random power-up, to repeat a run\n"
          "  --stuck PIN=0|1      chip pin PIN stuck at 0 or 1 (repeatable)\n";
 }
 
@@ -170,7 +173,8 @@ int Serve(int master, TUnoBoard &board, std::deque<TOutgoing> &outgoing, TClockA
       return 1;
     }
     uint8_t buffer[256];
-    const ssize_t n = ready > 0 && (fd.revents & POLLIN) ? ::read(master, buffer, sizeof buffer) : 0;
+    const ssize_t n =
+        ready > 0 && (fd.revents & POLLIN) ? ::read(master, buffer, sizeof buffer) : 0;
     if (n > 0) {
       // Behind the wall clock the board has only slept (its firmware keeps no time), so its
       // clock is set to the present instead of simulating the sleep.
@@ -220,6 +224,7 @@ int Run(const TUnoOptions &options, FILE *announce) {
     std::cerr << "vantorel-uno-sim: " << error << '\n';
     return 1;
   }
+  std::cerr << "vantorel-uno-sim: " << sim::PowerUpText(options.bench, *bench) << std::endl;
   std::optional<sim::TPseudoTerminal> pty = sim::TPseudoTerminal::Open(error);
   if (!pty) {
     std::cerr << "vantorel-uno-sim: " << error << '\n';
@@ -248,8 +253,8 @@ int Run(const TUnoOptions &options, FILE *announce) {
     return 1;
   }
   if (const std::optional<std::string> mismatch = UartMismatch(board->UartRegisters(), kClockHz)) {
-    std::cerr << "vantorel-uno-sim: the firmware " << options.firmware << " is refused: "
-              << *mismatch << '\n';
+    std::cerr << "vantorel-uno-sim: the firmware " << options.firmware
+              << " is refused: " << *mismatch << '\n';
     return 1;
   }
 

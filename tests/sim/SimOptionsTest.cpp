@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
 #include "tests/support/Printable.h"
@@ -40,6 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "20", "--trace-file", "/dev/null"},
                                 ""},
                     TOptionCase{{"--chip"}, "--chip needs a value"},
+                    TOptionCase{{"--power-up", "zero", "--seed", "18446744073709551615"}, ""},
+                    TOptionCase{{"--power-up", "ones"}, "--power-up takes random or zero"},
+                    TOptionCase{{"--seed", "-1"}, "--seed takes a whole number"},
+                    TOptionCase{{"--seed", "12x"}, "--seed takes a whole number"},
                     TOptionCase{{"--stuck", "3"}, "--stuck takes PIN=0 or PIN=1"},
                     TOptionCase{{"--stuck", "0=1"}, "--stuck takes"},
                     TOptionCase{{"--stuck", "3=2"}, "--stuck takes"},
@@ -58,6 +64,53 @@ TEST(SimOptionsParse, CollectsFaultsAndTrace) {
   EXPECT_TRUE(o->tester.garbage && o->tester.wrongLength && o->tester.noReply && o->trace);
   EXPECT_EQ(o->traceFile, "t.log");
   EXPECT_EQ(o->linkName, "bench");
+}
+
+// QA QB QC QD of a 7493 counter right after power-up: VCC (pin 5) and GND (pin 10) driven, its
+// resets R01 and R02 (pins 2, 3) held low, the rest read.
+std::string CounterAtPowerUp(const std::vector<std::string> &args) {
+  std::string error;
+  auto options = ParseSimOptions(args, error);
+  EXPECT_TRUE(options) << error;
+  auto bench = BuildBench(*options, {}, error);
+  EXPECT_TRUE(bench) << error;
+  if (!bench) return {};
+  chip::TSocket &socket = *bench->socket;
+  const auto bits = [&](std::vector<int> pins) {
+    std::string out(static_cast<size_t>(socket.ByteCount()), '\0');
+    for (int pin : pins) {
+      const int bit = bench->package.route[static_cast<size_t>(pin - 1)] - 1;
+      out[static_cast<size_t>(bit / 8)] =
+          static_cast<char>(out[static_cast<size_t>(bit / 8)] | 1 << (bit % 8));
+    }
+    return out;
+  };
+  socket.SetDirections(bits({2, 3, 5, 10}));
+  socket.SetLevels(bits({5}));
+  // QA, QB, QC, QD: pins 12, 9, 8, 11.
+  const std::string read = socket.ReadPins();
+  std::string outputs;
+  for (int pin : {12, 9, 8, 11}) {
+    const int bit = bench->package.route[static_cast<size_t>(pin - 1)] - 1;
+    outputs += (static_cast<unsigned char>(read[static_cast<size_t>(bit / 8)]) >> (bit % 8)) & 1
+                   ? '1'
+                   : '0';
+  }
+  return outputs;
+}
+
+TEST(SimPowerUp, RandomRepeatsWithItsSeedAndZeroIsTheDeclaredState) {
+  const std::vector<std::string> chip = {"--chip", "7493"};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), chip.begin(), chip.end());
+    return CounterAtPowerUp(more);
+  };
+  EXPECT_EQ(with({"--seed", "7"}), with({"--seed", "7"}));
+  std::set<std::string> states;
+  for (int seed = 0; seed < 16; ++seed) states.insert(with({"--seed", std::to_string(seed)}));
+  EXPECT_GT(states.size(), 1u) << "a random power-up gave the same state for 16 seeds";
+  // The 7493 declares every stage 0.
+  EXPECT_EQ(with({"--power-up", "zero"}), "0000");
 }
 
 struct TBenchCase {
