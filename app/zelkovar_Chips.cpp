@@ -67,7 +67,7 @@ void TZelkovarform::FileCreateFromChipClick() {
   TExtStrGr generated;
   std::string error;
   const std::optional<lab::TGeneratedProgram> program =
-      lab::GenerateProgram(*chip, generated, error);
+      lab::GenerateProgram(*chip, generated, error, lab::TLanguage::Russian);
   if (!program) {
     Consol->WriteLine("Не могу создать программу для микросхемы " + chip->Name() + ": " + error);
     return;

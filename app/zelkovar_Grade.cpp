@@ -3,12 +3,12 @@
 // out on the chip model, so that it needs no tester and works while the program is edited.
 
 #include "app/LibraryChipList.h"
-#include "platform/DataFiles.h"
 #include "app/zelkovar_.h"
+#include "chip/ChipLibrary.h"
 #include "grid/ExtStrGrUnit.h"
 #include "lab/Coverage.h"
 #include "lab/CoverageText.h"
-#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
 
 namespace vantorel {
 namespace {
@@ -18,7 +18,7 @@ constexpr auto kRussian = lab::TLanguage::Russian;
 // The chip the description names, else the one the user picks from the library; nullptr when
 // there is none or the user cancelled.
 const chip::TChipModel *ChooseChip(const chip::TChipLibrary &library, const std::string &named,
-                                  TDialogs &dialogs) {
+                                   TDialogs &dialogs) {
   if (const chip::TChipModel *chip = chip::FindChip(library.chips, named)) return chip;
   const std::string prompt =
       (named.empty() ? std::string("Описание программы не называет микросхему.")
@@ -47,8 +47,8 @@ std::vector<std::string> ReportLines(const lab::TCoverage &coverage, const TExtS
   list(lab::TFaultClass::Missed, "Пропущенные неисправности:", [&](const lab::TFaultOutcome &o) {
     return lab::HintText(o.hint, chip, kRussian);
   });
-  list(lab::TFaultClass::Untestable, "Непроверяемые неисправности (не входят в процент):",
-       [&](const lab::TFaultOutcome &o) {
+  list(lab::TFaultClass::Untestable,
+       "Непроверяемые неисправности (не входят в процент):", [&](const lab::TFaultOutcome &o) {
          return lab::UntestableText(o.untestable, chip, kRussian);
        });
   return lines;
@@ -79,6 +79,12 @@ void TZelkovarform::TestGradeClick() {
   }
   const lab::TCoverage coverage = lab::GradeProgram(copy, *bench);
   for (const std::string &line : ReportLines(coverage, copy, *chip)) Consol->WriteLine(line);
+  if (!coverage.RightForGoodChip()) {
+    // The cells a good chip fails show red, as after a run.
+    lab::StoreGoodChipReads(*StrGr, *bench);
+    StrGr->ProgramChanged(TProgramChange::Results);
+    for (int col = kFirstLineColumn; col < StrGr->ColCount(); ++col) StrGr->InvalidateColumn(col);
+  }
 }
 
 }  // namespace vantorel

@@ -186,6 +186,25 @@ TCoverage GradeProgram(TExtStrGr &grid, const TModelBench &bench) {
   return TGrader(grid, bench).Grade();
 }
 
+void StoreGoodChipReads(TExtStrGr &grid, const TModelBench &bench) {
+  bench.Run(grid);
+  const TBenchProgram program = BenchProgramOf(grid);
+  const TBenchReads reads = bench.Run(program);
+  std::vector<TStrGrLine *> steps;  // element n-1: step n
+  for (const auto &line : grid.Lines)
+    if (line->Kind == KindStep) steps.push_back(line.get());
+  for (size_t s = 0; s < program.steps.size(); ++s) {
+    const TBenchStep &step = program.steps[s];
+    TStrGrLine &line = *steps[static_cast<size_t>(step.number - 1)];
+    for (size_t p = 0; p < step.expected.size(); ++p) {
+      TPinsData *cell = line.GetPin(static_cast<int>(p));
+      const TLevel check = step.driven[p] != LevelX ? step.driven[p] : step.expected[p];
+      if (cell == nullptr || cell->Result != LevelX || check == LevelX) continue;
+      if (LanesOtherThan(reads[s][p], check) != 0) cell->Result = check == Level1 ? Level0 : Level1;
+    }
+  }
+}
+
 std::optional<TModelBench> BenchForProgram(const TExtStrGr &grid, const chip::TChipModel &chip,
                                            TBenchProblem &problem) {
   if (chip.PinCount() > grid.PinCount()) {

@@ -96,6 +96,11 @@ struct TCoverage {
 // good chip reads (CommonLevel): grade a copy when they must stay.
 TCoverage GradeProgram(TExtStrGr &grid, const TModelBench &bench);
 
+// Stores in the step cells of grid what a good chip reads from every power-up state; where that
+// depends on the state and the cell checks a level, the other level, which some state reads: so
+// every cell a good chip can fail shows as failed.
+void StoreGoodChipReads(TExtStrGr &grid, const TModelBench &bench);
+
 // Why a program cannot be graded on a chip.
 struct TBenchProblem {
   enum class TKind : uint8_t {

@@ -96,7 +96,7 @@ std::string GeneratedPackageName(const chip::TChipModel &chip) {
 }
 
 std::optional<TGeneratedProgram> GenerateProgram(const chip::TChipModel &chip, TExtStrGr &grid,
-                                                 std::string &error) {
+                                                 std::string &error, TLanguage language) {
   if (const std::string problem = BoundsProblem(chip); !problem.empty()) {
     error = problem;
     return std::nullopt;
@@ -130,7 +130,8 @@ std::optional<TGeneratedProgram> GenerateProgram(const chip::TChipModel &chip, T
   BuildGrid(shape, sequence.steps, grid);
   grid.PackageName = program.package;
   // The new-file dialog's "package, chip, group, surname", so tools find the chip in it.
-  grid.Description = program.package + ", " + chip.Name() + ", generated, ";
+  grid.Description = program.package + ", " + chip.Name() + ", " +
+                     (language == TLanguage::Russian ? "по модели" : "generated") + ", ";
   grid.SetModified(false);
   return program;
 }

@@ -18,6 +18,7 @@
 
 #include "grid/ExtStrGrUnit.h"
 #include "lab/Faults.h"
+#include "lab/Language.h"
 #include "lab/TestSearch.h"
 
 namespace vantorel::lab {
@@ -45,8 +46,10 @@ struct TGeneratedProgram {
 std::string GeneratedPackageName(const chip::TChipModel &chip);
 
 // Builds the program for chip into grid (replacing its program; not marked modified), in a
-// package of the chip's own pins. Fails, with error saying why, for a chip beyond the bounds.
+// package of the chip's own pins, its description "DIP14, 7400, generated, " in the language
+// given. Fails, with error saying why, for a chip beyond the bounds.
 std::optional<TGeneratedProgram> GenerateProgram(const chip::TChipModel &chip, TExtStrGr &grid,
-                                                 std::string &error);
+                                                 std::string &error,
+                                                 TLanguage language = TLanguage::English);
 
 }  // namespace vantorel::lab

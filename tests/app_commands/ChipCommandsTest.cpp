@@ -8,12 +8,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "chip/ChipLibrary.h"
 #include "files/CFAFileUnit.h"
 #include "lab/Coverage.h"
-#include "lab/Identification.h"
 #include "lab/CoverageText.h"
+#include "lab/Identification.h"
 #include "lab/ProgramGenerator.h"
-#include "chip/ChipLibrary.h"
 #include "platform/DataFiles.h"
 #include "tests/app_commands/WindowFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -72,7 +72,8 @@ TEST_F(ChipCommandsTest, CreatesTheGeneratedProgramOfTheChosenChipUnsavedWithAFr
 
   TExtStrGr expected;
   std::string error;
-  const auto program = lab::GenerateProgram(*chip::FindChip(library.chips, "7474"), expected, error);
+  const auto program = lab::GenerateProgram(*chip::FindChip(library.chips, "7474"), expected, error,
+                                            lab::TLanguage::Russian);
   ASSERT_TRUE(program) << error;
   ASSERT_TRUE(window.StrGr->Initialized);
   EXPECT_EQ(SavedBytes(*window.StrGr, "shown.cfa"), SavedBytes(expected, "generated.cfa"));
@@ -83,8 +84,10 @@ TEST_F(ChipCommandsTest, CreatesTheGeneratedProgramOfTheChosenChipUnsavedWithAFr
   EXPECT_EQ(std::filesystem::path(window.StrGr->CurrentFile.FullName()).filename(), "7474.cfa");
   EXPECT_NE(Caption().find("7474.cfa"), std::string::npos) << Caption();
   const chip::TChipModel &chip = *chip::FindChip(library.chips, "7474");
-  EXPECT_TRUE(ConsoleHasLineEndingWith(
-      lab::GeneratedProgramLines(*program, chip, lab::TLanguage::Russian).front() + "."));
+  const std::string summary =
+      lab::GeneratedProgramLines(*program, chip, lab::TLanguage::Russian).front();
+  // The console wraps long lines: the start of the summary is enough.
+  EXPECT_TRUE(ConsoleHasLineContaining(summary.substr(0, summary.find(';'))));
 }
 
 TEST_F(ChipCommandsTest, AsksAboutUnsavedChangesAndCancelLeavesEverythingAsItWas) {

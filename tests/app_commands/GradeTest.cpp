@@ -72,7 +72,11 @@ TEST_F(GradeTest, GradesTheDescribedChipInEditModeAndLeavesTheProgramAlone) {
   EXPECT_TRUE(ConsoleShown());
   const std::vector<std::string> report = LinesFrom("Оценка программы для микросхемы 7400");
   ASSERT_GE(report.size(), 4u) << testing::PrintToString(ConsoleLines());
-  EXPECT_NE(report[1].find("Обнаруживается неисправностей: 9 из 40 (22.5%)."), std::string::npos)
+  // Only what the program checks counts: gate 1 alone, and the input bridges no program can
+  // show on an output are out of the percentage.
+  EXPECT_NE(report[1].find("микросхема 7400, шагов: 4, обнаружено 10 из 42 проверяемых "
+                           "неисправностей (23.8 %), непроверяемых: 4."),
+            std::string::npos)
       << report[1];
   EXPECT_NE(report[2].find("Пропущенные неисправности:"), std::string::npos);
   const auto missed = [&](const std::string &line) {
@@ -81,10 +85,12 @@ TEST_F(GradeTest, GradesTheDescribedChipInEditModeAndLeavesTheProgramAlone) {
     return false;
   };
   EXPECT_TRUE(missed("  вывод 6 (Y2): залипание в 0 — вывод 6 (Y2) ни разу не проверяется на 1"));
-  EXPECT_TRUE(
-      missed("  выводы 6 (Y2) и 7 (GND): замыкание — ни один шаг не ставит выводы 6 (Y2) "
-             "и 7 (GND) на разные уровни"));
+  // The console wraps long lines: the start of each is enough.
+  EXPECT_TRUE(missed("  вывод 4 (A2): залипание в 0 — шаг 1 прочитал бы на выводе 6 (Y2) 1"));
+  EXPECT_TRUE(missed("Непроверяемые неисправности (не входят в процент):"));
+  EXPECT_TRUE(missed("  выводы 1 (A1) и 2 (B1): замыкание — она проявилась бы только при"));
   EXPECT_FALSE(missed("вывод 1 (A1): залипание"));
+  EXPECT_FALSE(missed("7 (GND)"));  // a bridge with a supply pin is no fault of the chip
 
   EXPECT_TRUE(dialogs.Calls().empty());
   EXPECT_TRUE(window.StrGr->EditMode);
@@ -107,13 +113,21 @@ TEST_F(GradeTest, AsksForTheChipWhenTheDescriptionNamesNoneOfTheLibrary) {
   ASSERT_EQ(asked.items.size(), library.chips.size());
   EXPECT_EQ(asked.items[nand].rfind("7400", 0), 0u);
   EXPECT_NE(asked.items[nand].find(" — Quad 2-input NAND gate"), std::string::npos);
-  // Step 2 expects 1 from a NAND of 1 and 1: wrong for a good chip.
+  // Step 2 expects 1 from a NAND of 1 and 1: wrong for a good chip, with no percentage, and
+  // the cell a good chip fails is marked in the grid.
   const std::vector<std::string> report = LinesFrom("Оценка программы для микросхемы 7400");
-  ASSERT_GE(report.size(), 2u);
-  EXPECT_NE(report[1].find("Программа неверна для исправной микросхемы: шаг 2: вывод 3 (1Y): "
-                           "ожидалось 1, прочитано 0"),
+  ASSERT_EQ(report.size(), 3u) << testing::PrintToString(report);
+  EXPECT_NE(report[1].find("микросхема 7400, шагов: 2, программа неверна для исправной "
+                           "микросхемы."),
             std::string::npos)
       << report[1];
+  EXPECT_NE(report[2].find("Первый шаг, который исправная микросхема не проходит: шаг 2: "
+                           "вывод 3 (1Y): ожидалось 1, прочитано 0."),
+            std::string::npos)
+      << report[2];
+  EXPECT_EQ(PinVerdict(*window.StrGr->GetLine(kFirstStepColumn + 1), 3, true),
+            TPinVerdict::Mismatch);
+  EXPECT_EQ(PinVerdict(*window.StrGr->GetLine(kFirstStepColumn), 3, true), TPinVerdict::Match);
 
   dialogs.ClearCalls();
   dialogs.ReplyChoice(std::nullopt);
@@ -121,11 +135,16 @@ TEST_F(GradeTest, AsksForTheChipWhenTheDescriptionNamesNoneOfTheLibrary) {
   EXPECT_TRUE(ConsoleHasLineEndingWith("Оценка программы отменена: микросхема не выбрана."));
 }
 
-TEST_F(GradeTest, SaysSoWhenTheVirtualTesterHasNoSuchPackage) {
+TEST_F(GradeTest, GradesAProgramOfAPackageNoTesterTableHas) {
+  // The model bench seats the chip in a socket of its own: a lab's table plays no part.
   Open(Gate1Program("SOIC14", "SOIC14, 7400", {"001"}));
   GradeFromTheMenu();
-  EXPECT_TRUE(ConsoleHasLineEndingWith(
-      "виртуальный тестер не знает корпуса SOIC14 программы, оценить её нельзя."));
+  const std::vector<std::string> report = LinesFrom("Оценка программы для микросхемы 7400");
+  ASSERT_GE(report.size(), 2u) << testing::PrintToString(ConsoleLines());
+  EXPECT_NE(report[1].find("микросхема 7400, шагов: 1, обнаружено 3 из 42 проверяемых "
+                           "неисправностей (7.1 %), непроверяемых: 4."),
+            std::string::npos)
+      << report[1];
 }
 
 }  // namespace

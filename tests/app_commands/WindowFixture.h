@@ -71,6 +71,11 @@ class WindowFixture : public testing::Test {
     }
     return false;
   }
+  bool ConsoleHasLineContaining(const std::string &text) const {
+    for (const std::string &line : ConsoleLines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
   bool ConsoleShown() const { return !window.ConsolBox->isHidden(); }
 
   std::vector<TScriptedDialogs::Kind> DialogKinds() const {
