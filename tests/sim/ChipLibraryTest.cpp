@@ -141,7 +141,10 @@ TEST(ShippedLibrary, LoadsWholeHoldsTheKitAndNamesEveryChipOnce) {
                              {"К155ИЕ5", "7493"},
                              {"К155ТМ2", "7474"},
                              {"КР1533ИД7", "74138"},
-                             {"К155ИМ3", "7483"}}) {
+                             {"К155ИМ3", "7483"},
+                             {"К555ИЕ19", "74393"},
+                             {"КР1533ИД14", "74139"},
+                             {"К555ИР11А", "74194"}}) {
     const TChipModel *found = FindChip(library.chips, alias);
     EXPECT_EQ(found ? found->Name() : "", chip) << alias;
   }
