@@ -157,4 +157,9 @@ std::string ChipListLine(const TChipModel &chip) {
   return ChipNameWithAliases(chip) + " — " + chip.Title();
 }
 
+std::string ChipListLineRussian(const TChipModel &chip) {
+  const std::string &title = chip.RussianTitle().empty() ? chip.Title() : chip.RussianTitle();
+  return ChipNameWithAliases(chip) + " — " + title;
+}
+
 }  // namespace vantorel::chip

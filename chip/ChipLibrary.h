@@ -44,4 +44,8 @@ std::string ChipNameWithAliases(const TChipModel &chip);
 // "7400 (К155ЛА3, К555ЛА3) — Quad 2-input NAND gate": a line of a list to pick a chip from.
 std::string ChipListLine(const TChipModel &chip);
 
+// "7400 (К155ЛА3, К555ЛА3) — Четыре логических элемента 2И-НЕ": the same line for a Russian
+// list, with the English title where the chip has no Russian one.
+std::string ChipListLineRussian(const TChipModel &chip);
+
 }  // namespace vantorel::chip

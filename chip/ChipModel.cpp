@@ -143,6 +143,10 @@ class TChipParser {
       model_.title_ = std::string(rest);
       return true;
     }
+    if (key == "title.ru") {
+      model_.russianTitle_ = std::string(rest);
+      return true;
+    }
     if (key == "alias") return Alias(rest);
     if (key == "pins") return Pins(rest);
     if (model_.pinCount_ == 0)

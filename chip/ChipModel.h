@@ -75,6 +75,8 @@ class TChipModel {
 
   const std::string &Name() const { return name_; }
   const std::string &Title() const { return title_; }
+  // The description in Russian ("title.ru" line), for the window's lists; empty without one.
+  const std::string &RussianTitle() const { return russianTitle_; }
   // The names of equivalent chips with the same pinout ("alias" lines), as written.
   const std::vector<std::string> &Aliases() const { return aliases_; }
   int PinCount() const { return pinCount_; }
@@ -97,6 +99,7 @@ class TChipModel {
   friend class TChipParser;
   std::string name_;
   std::string title_;
+  std::string russianTitle_;
   std::vector<std::string> aliases_;
   int pinCount_ = 0;
   std::vector<TChipPin> pins_;

@@ -98,6 +98,23 @@ TEST(ChipAlias, AnAliasLineNeedsANameAndKeepsTheWordsAsWritten) {
   EXPECT_EQ(chip->Aliases(), (std::vector<std::string>{"К155ЛА3", "k155la3"}));
 }
 
+TEST(ChipTitle, ARussianTitleLineGivesTheRussianListLineAndItsAbsenceTheEnglishOne) {
+  const std::string tail = "alias К155ЛА3\npins 2\nvcc 1\ngnd 2\n";
+  std::string error;
+  auto russian = TChipModel::Parse(
+      "chip 7400\ntitle Quad 2-input NAND gate\ntitle.ru Четыре элемента 2И-НЕ \n" + tail, error);
+  ASSERT_TRUE(russian) << error;
+  EXPECT_EQ(russian->Title(), "Quad 2-input NAND gate");
+  EXPECT_EQ(russian->RussianTitle(), "Четыре элемента 2И-НЕ");
+  EXPECT_EQ(ChipListLineRussian(*russian), "7400 (К155ЛА3) — Четыре элемента 2И-НЕ");
+  EXPECT_EQ(ChipListLine(*russian), "7400 (К155ЛА3) — Quad 2-input NAND gate");
+
+  auto english = TChipModel::Parse("chip 7400\ntitle Quad 2-input NAND gate\n" + tail, error);
+  ASSERT_TRUE(english) << error;
+  EXPECT_EQ(english->RussianTitle(), "");
+  EXPECT_EQ(ChipListLineRussian(*english), "7400 (К155ЛА3) — Quad 2-input NAND gate");
+}
+
 // The library shipped in data/chips/: the chips of a digital-logic lab's kit, every file
 // readable, and no name a student types that could mean two chips.
 TEST(ShippedLibrary, LoadsWholeHoldsTheKitAndNamesEveryChipOnce) {
@@ -115,6 +132,7 @@ TEST(ShippedLibrary, LoadsWholeHoldsTheKitAndNamesEveryChipOnce) {
     names.insert(chip.Name());
     EXPECT_TRUE(fs::is_regular_file(dir + chip.Name() + ".chip")) << chip.Name();
     EXPECT_FALSE(chip.Title().empty()) << chip.Name();
+    EXPECT_FALSE(chip.RussianTitle().empty()) << chip.Name();
     EXPECT_TRUE(chip.PinCount() == 14 || chip.PinCount() == 16) << chip.Name();
   }
   for (const char *kit :
@@ -141,7 +159,10 @@ TEST(ShippedLibrary, LoadsWholeHoldsTheKitAndNamesEveryChipOnce) {
                              {"К155ИЕ5", "7493"},
                              {"К155ТМ2", "7474"},
                              {"КР1533ИД7", "74138"},
-                             {"К155ИМ3", "7483"}}) {
+                             {"К155ИМ3", "7483"},
+                             {"К555ИЕ19", "74393"},
+                             {"КР1533ИД14", "74139"},
+                             {"К555ИР11А", "74194"}}) {
     const TChipModel *found = FindChip(library.chips, alias);
     EXPECT_EQ(found ? found->Name() : "", chip) << alias;
   }

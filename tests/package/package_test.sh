@@ -57,7 +57,8 @@ for file in bin/vantorel bin/vantorel-cli bin/vantorel-tester-sim \
   share/mime/packages/org.vantorel.Vantorel.xml share/metainfo/org.vantorel.Vantorel.metainfo.xml \
   share/man/man1/vantorel.1.gz share/man/man1/vantorel-cli.1.gz \
   share/man/man1/vantorel-tester-sim.1.gz share/doc/vantorel/copyright \
-  share/doc/vantorel/guide/ru/index.html share/doc/vantorel/screenshot.png; do
+  share/doc/vantorel/guide/ru/index.html share/doc/vantorel/screenshot.png \
+  share/doc/vantorel/changelog.gz; do
   check "installs /usr/$file" test -s "$root/usr/$file"
 done
 check "no tipdevice.ini beside the programs" test ! -e "$bin/tipdevice.ini"
@@ -102,6 +103,21 @@ if command -v appstreamcli >/dev/null; then
     "$share/metainfo/org.vantorel.Vantorel.metainfo.xml"
 else
   echo "skip appstreamcli validate: appstream is not installed"
+fi
+# The package carries a placeholder maintainer address; every other error is the package's.
+lintian_errors_but_the_address() {
+  # Fails only when lintian itself does; the tags are judged below.
+  if ! lintian --fail-on none --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1; then
+    cat "$scratch/lintian"
+    return 1
+  fi
+  ! grep '^E: ' "$scratch/lintian" | grep -v -E "^E: [^ ]+: ($lintian_address_tags) "
+}
+lintian_address_tags="bogus-mail-host|bogus-mail-host-in-debian-changelog"
+if command -v lintian >/dev/null; then
+  check "lintian finds no error but the maintainer address" lintian_errors_but_the_address
+else
+  echo "skip lintian: lintian is not installed"
 fi
 if command -v man >/dev/null; then
   for page in vantorel vantorel-cli vantorel-tester-sim; do

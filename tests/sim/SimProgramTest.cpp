@@ -159,7 +159,7 @@ TEST(SimProgram, ListsTheLibraryWithEquivalentsAndTitlesInNaturalOrder) {
                         [&](const std::string &l) { return l.rfind(start, 0) == 0; });
   };
   EXPECT_NE(at("7493 (К155ИЕ5"), lines.end());
-  EXPECT_NE(at("74125: Quad bus buffer"), lines.end());  // no equivalents: no brackets
+  EXPECT_NE(at("74126: Quad bus buffer"), lines.end());  // no equivalents: no brackets
   EXPECT_LT(at("7493 "), at("74138 "));
 }
 
