@@ -9,7 +9,7 @@ const chip::TChipModel *ChooseLibraryChip(const chip::TChipLibrary &library, TDi
                                          const std::string &title, const std::string &prompt) {
   if (library.chips.empty()) return nullptr;
   std::vector<std::string> items;
-  for (const chip::TChipModel &chip : library.chips) items.push_back(chip::ChipListLine(chip));
+  for (const chip::TChipModel &chip : library.chips) items.push_back(chip::ChipListLineRussian(chip));
   const std::optional<int> choice = dialogs.ChooseFromList(title, prompt, items);
   if (!choice || *choice < 0 || *choice >= static_cast<int>(library.chips.size())) return nullptr;
   return &library.chips[*choice];

@@ -76,7 +76,7 @@ void TZelkovarform::FileCreateFromChipClick() {
   StopRunBeforeProgramChange();
   ShowConsole();
   const std::string file = ProposedFileName(FileDialogDir(), chip->Name());
-  Consol->WriteLine("Создается новый файл по микросхеме " + chip::ChipListLine(*chip) + ":");
+  Consol->WriteLine("Создается новый файл по микросхеме " + chip::ChipListLineRussian(*chip) + ":");
   Consol->WriteLine("имя корпуса: " + generated.PackageName + ", кол-во выводов: " +
                     std::to_string(generated.PinCount()) + ", имя файла: " + file + ";");
   for (const std::string &line :

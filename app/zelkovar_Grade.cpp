@@ -66,8 +66,7 @@ void TZelkovarform::TestGradeClick() {
     Consol->WriteLine("Оценка программы отменена: микросхема не выбрана.");
     return;
   }
-  Consol->WriteLine("Оценка программы для микросхемы " + chip::ChipNameWithAliases(*chip) + " (" +
-                    chip->Title() + "):");
+  Consol->WriteLine("Оценка программы для микросхемы " + chip::ChipListLineRussian(*chip) + ":");
   // The student's grid keeps its results: the bench runs on a copy.
   TExtStrGr copy;
   lab::CopyProgram(*StrGr, copy);

@@ -68,7 +68,7 @@ TEST_F(ChipCommandsTest, CreatesTheGeneratedProgramOfTheChosenChipUnsavedWithAFr
   ASSERT_EQ(list.items.size(), library.chips.size());
   EXPECT_EQ(list.items[ChipIndex(library, "7474")],
             chip::ChipNameWithAliases(*chip::FindChip(library.chips, "7474")) + " — " +
-                chip::FindChip(library.chips, "7474")->Title());
+                chip::FindChip(library.chips, "7474")->RussianTitle());
 
   TExtStrGr expected;
   std::string error;

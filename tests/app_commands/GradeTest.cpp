@@ -112,7 +112,8 @@ TEST_F(GradeTest, AsksForTheChipWhenTheDescriptionNamesNoneOfTheLibrary) {
   EXPECT_NE(asked.text.find("Микросхемы «ЛА-что-то» нет в библиотеке."), std::string::npos);
   ASSERT_EQ(asked.items.size(), library.chips.size());
   EXPECT_EQ(asked.items[nand].rfind("7400", 0), 0u);
-  EXPECT_NE(asked.items[nand].find(" — Quad 2-input NAND gate"), std::string::npos);
+  EXPECT_EQ(asked.items[nand], chip::ChipListLineRussian(library.chips[static_cast<size_t>(nand)]));
+  EXPECT_NE(asked.items[nand].find(" — Четыре"), std::string::npos) << asked.items[nand];
   // Step 2 expects 1 from a NAND of 1 and 1: wrong for a good chip, with no percentage, and
   // the cell a good chip fails is marked in the grid.
   const std::vector<std::string> report = LinesFrom("Оценка программы для микросхемы 7400");
