@@ -116,7 +116,7 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
         << kUsage;
     return kExitUsage;
   }
-  const chip::TChipLibrary library = chip::LoadChipLibrary(options->chipsDir);
+  chip::TChipLibrary library = chip::LoadChipLibrary(options->chipsDir);
   for (const std::string &problem : library.problems) err << problem << '\n';
 
   // The runner's lines would bury the answer: they are kept, and shown only when the tester
@@ -128,7 +128,7 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
   auto runTimer = std::make_unique<TManualTimer>();
   const std::vector<TManualTimer *> timers = {stepTimer.get(), runTimer.get()};
   lab::TIdentification identification(
-      *device, library.chips, options->package, options->supply, std::move(stepTimer),
+      *device, std::move(library.chips), options->package, options->supply, std::move(stepTimer),
       std::move(runTimer), tester->IntervalMs > 0 ? tester->IntervalMs : TTest::kDefaultIntervalMs);
   if (identification.Prepare() != TTestModeEntry::Ready) {
     err << log.str() << "vantorel-cli identify: the tester cannot test " << options->package

@@ -62,11 +62,11 @@ TProgramScore ScoreRun(const TExtStrGr &grid, const TProgramRun &run) {
   return score;
 }
 
-std::vector<std::string> LibraryPackages(const std::vector<chip::TChipModel> &library) {
+std::vector<TLibraryPackage> LibraryPackages(const std::vector<chip::TChipModel> &library) {
   std::set<int> counts;
   for (const chip::TChipModel &chip : library) counts.insert(chip.PinCount());
-  std::vector<std::string> packages;
-  for (const int count : counts) packages.push_back("DIP" + std::to_string(count));
+  std::vector<TLibraryPackage> packages;
+  for (const int count : counts) packages.push_back({"DIP" + std::to_string(count), count});
   return packages;
 }
 
@@ -188,16 +188,16 @@ std::string DrivenPinsText(const TIdentifySearch &search, TLanguage language) {
                  " уровень подаётся лишь на входы всех ещё возможных микросхем библиотеки");
 }
 
-TIdentification::TIdentification(TDevice &device, const std::vector<chip::TChipModel> &library,
+TIdentification::TIdentification(TDevice &device, std::vector<chip::TChipModel> library,
                                  std::string package, std::optional<TSupply> supply,
                                  std::unique_ptr<TTimer> stepTimer,
                                  std::unique_ptr<TTimer> runTimer, int intervalMs)
     : device_(device),
-      library_(library),
+      library_(std::move(library)),
       package_(std::move(package)),
       supply_(supply),
       stepTimer_(std::move(stepTimer)),
-      search_(std::make_unique<TIdentifySearch>(library, 0, TSupply{})),
+      search_(std::make_unique<TIdentifySearch>(library_, 0, TSupply{})),
       test_(std::move(runTimer)) {
   test_.Device = &device_;
   test_.Grid = &program_;
@@ -239,14 +239,11 @@ void TIdentification::Start() {
 
 void TIdentification::Stop() {
   if (!Running()) return;
-  const bool searching = phase_ != TPhase::Confirm;
   phase_ = TPhase::Idle;
   stepTimer_->SetEnabled(false);
+  // The runner closes the link, its own or the search's.
   test_.Stop();
-  if (searching) {
-    device_.CloseLink();
-    device_.ResetOutputs();
-  }
+  device_.ResetOutputs();
 }
 
 void TIdentification::OnTimer() {

@@ -43,8 +43,13 @@ struct TProgramScore {
 
 TProgramScore ScoreRun(const TExtStrGr &grid, const TProgramRun &run);
 
+struct TLibraryPackage {
+  std::string name;
+  int pinCount = 0;
+};
+
 // The packages the library's chips come in ("DIP14", "DIP16"), in order of pin count.
-std::vector<std::string> LibraryPackages(const std::vector<chip::TChipModel> &library);
+std::vector<TLibraryPackage> LibraryPackages(const std::vector<chip::TChipModel> &library);
 
 // The supply pin pairs the library's chips of a package of pinCount pins have: the package's
 // standard corner pins first, then the others in order.
@@ -71,10 +76,10 @@ std::string DrivenPinsText(const TIdentifySearch &search, TLanguage language);
 
 class TIdentification {
  public:
-  // library is borrowed and must outlive the identification. supply: the pins the user named,
+  // supply: the pins the user named,
   // or nothing for the package's standard corner pins. stepTimer paces the search's steps,
   // runTimer the confirmation's runner; intervalMs is the runner's interval.
-  TIdentification(TDevice &device, const std::vector<chip::TChipModel> &library,
+  TIdentification(TDevice &device, std::vector<chip::TChipModel> library,
                   std::string package, std::optional<TSupply> supply,
                   std::unique_ptr<TTimer> stepTimer,
                   std::unique_ptr<TTimer> runTimer, int intervalMs);
@@ -114,7 +119,7 @@ class TIdentification {
   void Finish(const std::optional<TProgramScore> &confirmation);
 
   TDevice &device_;
-  const std::vector<chip::TChipModel> &library_;
+  const std::vector<chip::TChipModel> library_;
   std::string package_;
   std::optional<TSupply> supply_;
   std::unique_ptr<TTimer> stepTimer_;
