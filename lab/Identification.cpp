@@ -25,6 +25,10 @@ std::string Join(const std::vector<std::string> &names) {
 }
 
 std::string StepText(const TRuledOut &why, TLanguage language) {
+  if (why.programStep > 0)
+    return Say(language, "its reference program failed at step ",
+               "её эталонная программа не прошла на шаге ") +
+           std::to_string(why.programStep);
   const std::string step = std::to_string(why.step);
   const std::string pin = std::to_string(why.pin);
   const std::string read = std::to_string(why.read);
@@ -103,11 +107,15 @@ bool DiffersOnlyInOutputType(const chip::TChipModel &a, const chip::TChipModel &
 TIdentifyAnswer AnswerOf(const TIdentifySearch &search,
                          const std::optional<TProgramScore> &confirmation, TLanguage language) {
   TIdentifyAnswer answer;
-  const TCandidate *leader = search.Leader();
+  const TCandidate *leader = search.ConfirmationCandidate();
+  if (leader == nullptr) leader = search.Leader();
   if (leader == nullptr) {
+    // The last ruled out by a step; the last ruled out by a reference program came after them.
     TRuledOut last;
     for (const TCandidate &candidate : search.Candidates())
       if (candidate.ruledOut.step > last.step) last = candidate.ruledOut;
+    for (const TCandidate &candidate : search.Candidates())
+      if (candidate.ruledOut.programStep > 0) last = candidate.ruledOut;
     answer.lines.push_back(
         search.Candidates().empty()
             ? Say(language, "No library chip has this supply.",
@@ -253,11 +261,7 @@ void TIdentification::OnTimer() {
     case TPhase::Read:
       return ReadStep();
     case TPhase::Confirm:
-      if (!test_.RunInProgress()) {
-        for (int pin = 1; pin <= program_.PinCount(); ++pin)
-          run_.routed.push_back(test_.HasTesterBit(pin));
-        Finish(ScoreRun(program_, run_));
-      }
+      if (!test_.RunInProgress()) ConfirmationOver();
       return;
     case TPhase::Idle:
       return;
@@ -299,7 +303,7 @@ void TIdentification::ReadStep() {
 
 void TIdentification::StartConfirmation() {
   device_.CloseLink();
-  const TCandidate *leader = search_->Leader();
+  const TCandidate *leader = search_->ConfirmationCandidate();
   std::string error;
   if (leader == nullptr || !GenerateProgram(*leader->chip, program_, error)) {
     device_.ResetOutputs();
@@ -311,6 +315,16 @@ void TIdentification::StartConfirmation() {
   phase_ = TPhase::Confirm;
   stepTimer_->SetInterval(kPollIntervalMs);
   test_.RunAll();
+}
+
+void TIdentification::ConfirmationOver() {
+  for (int pin = 1; pin <= program_.PinCount(); ++pin)
+    run_.routed.push_back(test_.HasTesterBit(pin));
+  const TProgramScore score = ScoreRun(program_, run_);
+  if (score.Passed() || search_->Remaining() <= 1) return Finish(score);
+  // A group no safe step told apart: the next one's program may be the chip's.
+  search_->RuleOutByProgram(*search_->ConfirmationCandidate(), score.firstFailed);
+  StartConfirmation();
 }
 
 void TIdentification::Finish(const std::optional<TProgramScore> &confirmation) {

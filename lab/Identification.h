@@ -116,6 +116,8 @@ class TIdentification {
   void SendStep();
   void ReadStep();
   void StartConfirmation();
+  // Scores the confirmation; a failed one goes on to the next candidate of a group.
+  void ConfirmationOver();
   void Finish(const std::optional<TProgramScore> &confirmation);
 
   TDevice &device_;

@@ -216,3 +216,31 @@ void TIdentifySearch::Apply(const TProbe &probe, const TReading &reading) {
 }
 
 }  // namespace vantorel::lab
+
+namespace vantorel::lab {
+
+const TCandidate *TIdentifySearch::ConfirmationCandidate() const {
+  const auto isOutput = [](const chip::TChipModel &chip, int pin) {
+    if (pin > chip.PinCount()) return false;
+    const chip::TPinKind kind = chip.Pin(pin).kind;
+    return kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector;
+  };
+  for (const TCandidate &candidate : candidates_) {
+    if (!candidate.Remains()) continue;
+    bool safe = true;
+    for (int pin = 1; pin <= candidate.chip->PinCount() && safe; ++pin) {
+      if (candidate.chip->Pin(pin).kind != chip::TPinKind::Input) continue;
+      for (const TCandidate &other : candidates_)
+        if (other.Remains() && isOutput(*other.chip, pin)) safe = false;
+    }
+    if (safe) return &candidate;
+  }
+  return nullptr;
+}
+
+void TIdentifySearch::RuleOutByProgram(const TCandidate &candidate, int programStep) {
+  candidates_[static_cast<size_t>(&candidate - candidates_.data())].ruledOut.programStep =
+      programStep;
+}
+
+}  // namespace vantorel::lab

@@ -57,6 +57,7 @@ struct TRuledOut {
   int step = 0;  // from 1; 0: still in the running
   int pin = 0;   // a pin read at the other level than every power-up state of it would give
   int read = 0;  // the level read there
+  int programStep = 0;  // or: the first step of its reference program that failed
 };
 
 struct TCandidate {
@@ -64,7 +65,7 @@ struct TCandidate {
   chip::TLaneSocket socket;      // the model, every probe so far applied
   uint64_t lanes = ~0ULL;        // the power-up states every reading so far agrees with
   TRuledOut ruledOut;
-  bool Remains() const { return ruledOut.step == 0; }
+  bool Remains() const { return ruledOut.step == 0 && ruledOut.programStep == 0; }
 };
 
 class TIdentifySearch {
@@ -95,6 +96,11 @@ class TIdentifySearch {
   // The probe taken, with what was read: every remaining candidate follows it, and those that
   // cannot give the reading from any power-up state are ruled out.
   void Apply(const TProbe &probe, const TReading &reading);
+  // The first remaining candidate whose reference program is safe to run: none of its inputs
+  // is an output of another remaining candidate. Nothing when there is none.
+  const TCandidate *ConfirmationCandidate() const;
+  // The candidate's reference program failed at that step on the chip in the socket.
+  void RuleOutByProgram(const TCandidate &candidate, int programStep);
 
  private:
   // Pins that are an input of every remaining candidate.
