@@ -302,13 +302,14 @@ void TIdentification::ReadStep() {
 }
 
 void TIdentification::StartConfirmation() {
+  // A reference program starts from the tester's reset, the chip unpowered: powered, its
+  // configuration would drive inputs at the last step's levels first, a clock edge on the way.
   device_.CloseLink();
+  device_.ResetOutputs();
   const TCandidate *leader = search_->ConfirmationCandidate();
   std::string error;
-  if (leader == nullptr || !GenerateProgram(*leader->chip, program_, error)) {
-    device_.ResetOutputs();
+  if (leader == nullptr || !GenerateProgram(*leader->chip, program_, error))
     return Finish(std::nullopt);
-  }
   if (OnConfirming) OnConfirming(*leader->chip, ScoreRun(program_, {}).steps);
   run_ = {};
   program_.SetEditMode(false);
