@@ -32,22 +32,34 @@ std::string ProposedFileName(const std::string &dir, const std::string &chipName
   return (std::filesystem::path(dir) / (name + ".cfa")).string();
 }
 
-// The question before a chip of unknown kind is powered: which pins get the supply.
-std::string IdentifyQuestion(const std::vector<lab::TSupplyGroup> &groups) {
-  std::string text =
-      "Микросхема в панели тестера будет проверяться программами микросхем библиотеки:\n";
-  for (const lab::TSupplyGroup &group : groups)
-    text += "  " + group.package + ": питание (VCC) на вывод " + std::to_string(group.vcc) +
-            ", общий (GND) на вывод " + std::to_string(group.gnd) +
-            ", программ: " + std::to_string(group.chips.size()) + "\n";
-  return text +
-         "Микросхема, которой нет среди них, может быть повреждена: вы проверяете её на свой "
-         "риск.\nПродолжить?";
+// The packages to search, the open program's first: a student with a program open most often
+// holds a chip of its package.
+std::vector<lab::TLibraryPackage> PackageChoices(const std::vector<chip::TChipModel> &library,
+                                                 const TExtStrGr &program) {
+  std::vector<lab::TLibraryPackage> packages = lab::LibraryPackages(library);
+  if (!program.Initialized) return packages;
+  std::erase_if(packages, [&program](const auto &p) { return p.name == program.PackageName; });
+  packages.insert(packages.begin(), {program.PackageName, program.PinCount()});
+  return packages;
 }
 
-std::string CaseLine(const lab::TIdentifyCase &c) {
-  return std::string(c.passed ? "  пройдена: " : "  не пройдена: ") + c.name + " — шагов " +
-         std::to_string(c.stepsPassed) + " из " + std::to_string(c.steps);
+std::string SupplyText(const lab::TSupply &supply) {
+  return "питание (VCC) на вывод " + std::to_string(supply.vcc) + ", общий (GND) на вывод " +
+         std::to_string(supply.gnd);
+}
+
+// The question before a chip of unknown kind is powered: exactly which pins get what.
+std::string IdentifyQuestion(const lab::TIdentification &identification) {
+  const lab::TIdentifySearch &search = identification.Search();
+  return "Микросхема в панели (" + identification.Package() + ") будет определяться среди " +
+         std::to_string(search.Candidates().size()) + " микросхем библиотеки с таким питанием.\n" +
+         "Тестер подаст " + lab::DrivenPinsText(search, lab::TLanguage::Russian) +
+         ".\nМикросхема с другим питанием может быть повреждена.\nПродолжить?";
+}
+
+std::string ProgressText(int step, int remaining, const chip::TChipModel *leader) {
+  return "Определение микросхемы: шаг " + std::to_string(step) + ", кандидатов " +
+         std::to_string(remaining) + (leader ? ", первая: " + leader->Name() : std::string());
 }
 
 }  // namespace
@@ -108,42 +120,68 @@ void TZelkovarform::TestIdentifyClick() {
     return;
   }
   ShowConsole();
-  // A student with a program open tests a chip of its package; without one, any chip.
-  const std::string package = StrGr->Initialized ? StrGr->PackageName : std::string();
-  auto identification = std::make_unique<lab::TIdentification>(
-      TesterDevice(), chip::LoadChipLibrary(ChipsDir), package, std::make_unique<TQtTimer>(),
-      std::make_unique<TQtTimer>(), Test ? Test->Interval() : TTest::kDefaultIntervalMs);
-  if (identification->Groups().empty()) {
-    Consol->WriteLine(package.empty() ? "В библиотеке микросхем нет ни одной микросхемы."
-                                      : "В библиотеке нет микросхем в корпусе " + package + ".");
+  chip::TChipLibrary library = chip::LoadChipLibrary(ChipsDir);
+  if (library.chips.empty()) {
+    Consol->WriteLine("В библиотеке микросхем нет ни одной микросхемы.");
     return;
   }
-  if (dialogs_.MessageDlg(IdentifyQuestion(identification->Groups()), TMsgDlgType::Warning,
+  const std::vector<lab::TLibraryPackage> packages = PackageChoices(library.chips, *StrGr);
+  std::vector<std::string> packageItems;
+  for (const auto &package : packages) packageItems.push_back(package.name);
+  const std::optional<int> packageIndex = dialogs_.ChooseFromList(
+      kIdentifyCaption, "Корпус микросхемы в панели тестера:", packageItems);
+  if (!packageIndex) return;
+  const lab::TLibraryPackage &package = packages[static_cast<size_t>(*packageIndex)];
+  const std::vector<lab::TSupply> supplies = lab::LibrarySupplies(library.chips, package.pinCount);
+  std::vector<std::string> supplyItems;
+  for (const lab::TSupply &supply : supplies) supplyItems.push_back(SupplyText(supply));
+  const std::optional<int> supplyIndex = dialogs_.ChooseFromList(
+      kIdentifyCaption, "Выводы питания микросхемы в панели:", supplyItems);
+  if (!supplyIndex) return;
+
+  auto identification = std::make_unique<lab::TIdentification>(
+      TesterDevice(), std::move(library.chips), package.name,
+      supplies[static_cast<size_t>(*supplyIndex)], std::make_unique<TQtTimer>(),
+      std::make_unique<TQtTimer>(), Test ? Test->Interval() : TTest::kDefaultIntervalMs);
+  // The tester is about to be switched to the chosen package: a run of the program ends first.
+  if (StrGr->Initialized && !StrGr->EditMode) RejimEditClick();
+  if (identification->Prepare() != TTestModeEntry::Ready) {
+    Consol->WriteLine("Определение микросхемы не выполнено.");
+    return;
+  }
+  if (identification->Search().Candidates().empty()) {
+    Consol->WriteLine("В библиотеке нет микросхем в корпусе " + package.name + " с выводами: " +
+                      SupplyText(supplies[static_cast<size_t>(*supplyIndex)]) + ".");
+    return;
+  }
+  if (dialogs_.MessageDlg(IdentifyQuestion(*identification), TMsgDlgType::Warning,
                           {TMsgDlgBtn::Yes, TMsgDlgBtn::No}, TMsgDlgBtn::No) != TModalResult::Yes) {
     Consol->WriteLine("Определение микросхемы отменено.");
     return;
   }
-  // The tester is about to run other programs: a run of the current one ends first.
-  if (StrGr->Initialized && !StrGr->EditMode) RejimEditClick();
-  Consol->WriteLine("Определение микросхемы в панели тестера...");
-  // OnRunnerMessage stays empty: the runner's lines of every program would bury the answer.
-  identification->OnProgress = [this](int number, int count) {
-    SetStatusText(1, "Определение микросхемы: программа " + std::to_string(number) + " из " +
-                         std::to_string(count));
+  Consol->WriteLine("Определение микросхемы в панели тестера (" + package.name + ", " +
+                    SupplyText(identification->Search().Supply()) + ")...");
+  identification->OnProgress = [this](int step, int remaining, const chip::TChipModel *leader) {
+    SetStatusText(1, ProgressText(step, remaining, leader));
   };
-  identification->OnProgramProblem = [this](const std::string &chip, const std::string &error) {
-    Consol->WriteLine("Не могу создать программу для микросхемы " + chip + ": " + error);
+  identification->OnConfirming = [this](const chip::TChipModel &chip, int steps) {
+    const std::string text = "Подтверждение: эталонная программа " + chip.Name() + " (шагов " +
+                             std::to_string(steps) + ")";
+    Consol->WriteLine(text + ".");
+    SetStatusText(1, "Определение микросхемы: " + text);
   };
-  identification->OnTesterNotReady = [this](const std::string &) {
-    Consol->WriteLine("Определение микросхемы не выполнено.");
+  identification->OnDone = [this](const std::optional<lab::TProgramScore> &confirmation) {
+    const lab::TIdentifySearch &search = Identification->Search();
+    const lab::TIdentifyAnswer answer =
+        lab::AnswerOf(search, confirmation, lab::TLanguage::Russian);
+    std::string text = "Корпус " + Identification->Package() + ", " + SupplyText(search.Supply()) +
+                       ".";
+    for (const std::string &line : answer.lines) {
+      Consol->WriteLine(line);
+      text += "\n" + line;
+    }
     IdentificationEnded();
-  };
-  identification->OnDone = [this](const std::vector<lab::TIdentifyCase> &ranked) {
-    const bool found = !ranked.empty() && ranked.front().passed;
-    Consol->WriteLine(found ? "Микросхема в панели проходит программы микросхем:"
-                            : "Микросхема в панели не проходит программу ни одной микросхемы.");
-    for (const lab::TIdentifyCase &c : ranked) Consol->WriteLine(CaseLine(c));
-    IdentificationEnded();
+    dialogs_.ShowMessage(text);
   };
   Identification = std::move(identification);
   statusBeforeIdentification_ = StatusText(1);
@@ -154,7 +192,9 @@ void TZelkovarform::TestIdentifyClick() {
 void TZelkovarform::StopIdentification() {
   if (!Identification || !Identification->Running()) return;
   Identification->Stop();
-  Consol->WriteLine("Определение микросхемы остановлено.");
+  Consol->WriteLine("Определение микросхемы остановлено; " +
+                    lab::StillPossibleText(Identification->Search(), lab::TLanguage::Russian) +
+                    ".");
   IdentificationEnded();
 }
 

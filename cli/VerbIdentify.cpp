@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vantorel-cli identify: runs the reference program of every library chip on the chip in the
-// tester's socket and lists the chips whose program it passes, best first.
+// vantorel-cli identify: tells which library chip is in the tester's socket, a safe step at a
+// time on the model, then confirms it with its reference program.
 
 #include <poll.h>
 #include <unistd.h>
@@ -11,7 +11,8 @@
 
 #include "cli/TesterSession.h"
 #include "cli/Verbs.h"
-#include "lab/ProgramGenerator.h"
+#include "files/DialogTextUnit.h"
+#include "lab/Identification.h"
 #include "lab/TestReport.h"
 #include "chip/ChipLibrary.h"
 #include "platform/DataFiles.h"
@@ -20,40 +21,61 @@ namespace vantorel::cli {
 namespace {
 
 const char kUsage[] =
-    "usage: vantorel-cli identify [--home DIR] [--package PKG] [--chips DIR] [--interval MS] "
-    "[--yes]\n"
-    "                             [--report FILE.csv|FILE.xml]\n"
-    "  --package  only the library chips of that package (DIP14, DIP16); default: all\n"
+    "usage: vantorel-cli identify [--home DIR] [--package PKG] [--supply VCC,GND] [--chips DIR]\n"
+    "                             [--interval MS] [--yes] [--report FILE.csv|FILE.xml]\n"
+    "  --package  the package of the chip in the socket (default DIP14)\n"
+    "  --supply   the pins that get VCC and GND (default: the package's corner pins, 14,7 for "
+    "DIP14)\n"
     "  --chips    the chip descriptions' directory (default: the shipped library)\n"
     "  --yes      go on at once, without the pause to take an unknown chip out\n"
-    "  --report   one case per chip tried, as CSV or JUnit XML by the file's extension\n";
+    "  --report   one case per candidate chip, with the step that ruled it out, as CSV or JUnit "
+    "XML by the file's extension\n";
 
 constexpr auto kPause = std::chrono::seconds(3);
 
 struct TIdentifyOptions {
-  std::vector<std::string> testerArgs;  // --home, passed on
-  std::string package;
+  std::vector<std::string> testerArgs;  // --home, --interval, --report, passed on
+  std::string package = "DIP14";
+  std::optional<lab::TSupply> supply;
   std::string chipsDir = FindDataPath("chips/");
   bool yes = false;
 };
+
+// "14,7": VCC then GND.
+std::optional<lab::TSupply> ParseSupply(const std::string &text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  const std::optional<int> vcc = WholeNumber(text.substr(0, comma));
+  const std::optional<int> gnd = WholeNumber(text.substr(comma + 1));
+  if (!vcc || !gnd || *vcc < 1 || *gnd < 1 || *vcc == *gnd) return std::nullopt;
+  return lab::TSupply{*vcc, *gnd};
+}
 
 std::optional<TIdentifyOptions> ParseOptions(const std::vector<std::string> &args,
                                              std::string &error) {
   TIdentifyOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
-    if (args[i] == "--yes") {
+    const std::string &name = args[i];
+    if (name == "--yes") {
       options.yes = true;
-    } else if (args[i] == "--package" || args[i] == "--chips") {
+    } else if (name == "--package" || name == "--chips" || name == "--supply") {
       if (!hasValue) {
-        error = args[i] + " needs a value";
+        error = name + " needs a value";
         return std::nullopt;
       }
-      std::string &value = args[i] == "--package" ? options.package : options.chipsDir;
-      value = args[++i];
-      if (args[i - 1] == "--chips" && !value.ends_with('/')) value += '/';
+      const std::string &value = args[++i];
+      if (name == "--package") options.package = value;
+      if (name == "--chips") options.chipsDir = value.ends_with('/') ? value : value + '/';
+      if (name == "--supply") {
+        options.supply = ParseSupply(value);
+        if (!options.supply) {
+          error = "--supply needs two different pins, VCC,GND (e.g. 14,7)";
+          return std::nullopt;
+        }
+      }
     } else {
-      options.testerArgs.push_back(args[i]);
+      options.testerArgs.push_back(name);
     }
   }
   return options;
@@ -71,6 +93,15 @@ void Pause(std::ostream &out) {
   poll(&input, 1, static_cast<int>(std::chrono::milliseconds(kPause).count()));
 }
 
+bool WriteCandidateReport(const std::string &path, const lab::TIdentifySearch &search,
+                          std::string &error) {
+  lab::TReportSuite suite{"identify", {}};
+  for (const lab::TCandidate &candidate : search.Candidates())
+    suite.cases.push_back({chip::ChipNameWithAliases(*candidate.chip), candidate.Remains(),
+                           lab::RuledOutText(candidate, lab::TLanguage::English)});
+  return lab::WriteReport(path, {suite}, error);
+}
+
 int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
   std::string error;
   const auto options = ParseOptions(args, error);
@@ -85,72 +116,72 @@ int RunIdentify(const std::vector<std::string> &args, std::ostream &out, std::os
         << kUsage;
     return kExitUsage;
   }
-  const chip::TChipLibrary library = chip::LoadChipLibrary(options->chipsDir);
+  chip::TChipLibrary library = chip::LoadChipLibrary(options->chipsDir);
   for (const std::string &problem : library.problems) err << problem << '\n';
-  const std::vector<lab::TSupplyGroup> groups = lab::SupplyGroups(library.chips, options->package);
-  if (groups.empty()) {
-    err << "vantorel-cli identify: no library chip in "
-        << (options->package.empty() ? options->chipsDir : options->package) << '\n';
-    return kExitUsage;
-  }
-
-  out << "The chip in the socket will be driven as each of these chips would be; a chip that is "
-         "none of them is driven at its risk:\n";
-  for (const lab::TSupplyGroup &group : groups)
-    out << "  " << group.package << ": VCC on pin " << group.vcc << ", GND on pin " << group.gnd
-        << ", inputs driven as " << group.chips.size() << " chip programs drive them\n";
-  if (!options->yes) Pause(out);
 
   // The runner's lines would bury the answer: they are kept, and shown only when the tester
   // cannot be used.
   std::ostringstream log;
   TStreamConsole console(log);
   const auto device = MakeDevice(console, tester->PackageTableDirs);
-  std::vector<lab::TIdentifyCase> cases;
-  for (const lab::TSupplyGroup &group : groups) {
-    if (device->EnterTestMode(group.package) != TTestModeEntry::Ready) {
-      err << log.str() << "vantorel-cli identify: the tester cannot test " << group.package << '\n';
-      return kExitUsage;
-    }
-    for (const chip::TChipModel *chip : group.chips) {
-      TExtStrGr grid;
-      if (!lab::GenerateProgram(*chip, grid, error)) {
-        err << chip->Name() << ": " << error << '\n';
-        continue;
-      }
-      const TProgramRun run = RunOnTester(*device, grid, console.Writer(), tester->IntervalMs);
-      cases.push_back(lab::ScoreRun(chip::ChipNameWithAliases(*chip), grid, run));
-    }
+  auto stepTimer = std::make_unique<TManualTimer>();
+  auto runTimer = std::make_unique<TManualTimer>();
+  const std::vector<TManualTimer *> timers = {stepTimer.get(), runTimer.get()};
+  lab::TIdentification identification(
+      *device, std::move(library.chips), options->package, options->supply, std::move(stepTimer),
+      std::move(runTimer), tester->IntervalMs > 0 ? tester->IntervalMs : TTest::kDefaultIntervalMs);
+  if (identification.Prepare() != TTestModeEntry::Ready) {
+    err << log.str() << "vantorel-cli identify: the tester cannot test " << options->package
+        << '\n';
+    return kExitUsage;
+  }
+  const lab::TIdentifySearch &search = identification.Search();
+  if (search.Candidates().empty()) {
+    err << "vantorel-cli identify: no library chip in " << options->package << " has VCC on pin "
+        << search.Supply().vcc << " and GND on pin " << search.Supply().gnd << '\n';
+    return kExitUsage;
   }
 
-  lab::RankCases(cases);
-  const bool found = !cases.empty() && cases.front().passed;
-  out << (found ? "The chip passes the programs of:\n" : "The chip passes no chip's program.\n");
-  const auto stepsText = [](const lab::TIdentifyCase &c) {
-    return std::to_string(c.stepsPassed) + " of " + std::to_string(c.steps) + " steps passed";
+  out << "Identifying the chip in the " << options->package << " socket among "
+      << search.Candidates().size() << " library chips of this supply.\n"
+      << "The tester will drive " << lab::DrivenPinsText(search, lab::TLanguage::English)
+      << ". A chip of another supply may be damaged: take it out now.\n";
+  if (!options->yes) Pause(out);
+
+  identification.OnProgress = [&out](int step, int remaining, const chip::TChipModel *leader) {
+    out << "step " << step << ": " << remaining << " candidates"
+        << (leader ? ", leading " + leader->Name() : std::string()) << '\n';
   };
-  for (const lab::TIdentifyCase &c : cases)
-    out << (c.passed ? "  PASSED " : "  failed ") << c.name << ": " << stepsText(c) << '\n';
-  if (!tester->Report.empty()) {
-    lab::TReportSuite suite{"identify", {}};
-    for (const lab::TIdentifyCase &c : cases)
-      suite.cases.push_back({c.name, c.passed, stepsText(c)});
-    if (!lab::WriteReport(tester->Report, {suite}, error)) {
-      err << "vantorel-cli identify: cannot write the report: " << error << '\n';
-      return kExitUsage;
-    }
+  identification.OnConfirming = [&out](const chip::TChipModel &chip, int steps) {
+    out << "Confirming " << chip.Name() << " with its reference program (" << steps
+        << " steps)\n";
+  };
+  std::optional<lab::TProgramScore> confirmation;
+  identification.OnDone = [&confirmation](const std::optional<lab::TProgramScore> &score) {
+    confirmation = score;
+  };
+  identification.Start();
+  RunTimerLoop(timers);
+
+  const lab::TIdentifyAnswer answer =
+      lab::AnswerOf(search, confirmation, lab::TLanguage::English);
+  for (const std::string &line : answer.lines) out << line << '\n';
+  if (!tester->Report.empty() && !WriteCandidateReport(tester->Report, search, error)) {
+    err << "vantorel-cli identify: cannot write the report: " << error << '\n';
+    return kExitUsage;
   }
-  return found ? kExitOk : kExitFailed;
+  return answer.identified ? kExitOk : kExitFailed;
 }
 
 const TVerbRegistration registration({
     "identify",
-    "identify [--home DIR] [--package PKG] [--chips DIR] [--interval MS] [--yes] "
-    "[--report FILE.csv|FILE.xml]",
-    "runs the generated program of every library chip (of that package) on the chip in the "
-    "first tester's socket, after naming the supply pins it will drive and a pause of 3 s "
-    "(none with --yes), and lists the chips whose program passes, best first; exit 0 when some "
-    "chip's program passed, 1 when none did",
+    "identify [--home DIR] [--package PKG] [--supply VCC,GND] [--chips DIR] [--interval MS] "
+    "[--yes] [--report FILE.csv|FILE.xml]",
+    "tells which library chip of that package (default DIP14) and supply (default its corner "
+    "pins) is in the first tester's socket: after naming the pins it will drive and a pause of "
+    "3 s (none with --yes), it reads the chip powered, then drives only pins that are inputs of "
+    "every chip still possible, and confirms the one left with its reference program; exit 0 "
+    "when a chip was identified and confirmed, 1 otherwise",
     RunIdentify,
 });
 

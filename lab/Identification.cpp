@@ -2,37 +2,45 @@
 #include "lab/Identification.h"
 
 #include <algorithm>
-#include <tuple>
+#include <set>
 
+#include "chip/ChipLibrary.h"
+#include "common/OrbelUnitBitString.h"
 #include "lab/ProgramGenerator.h"
 
 namespace vantorel::lab {
 namespace {
 
-// How often the window looks whether a program's run is over.
+// How often the confirmation is looked at while its program runs.
 constexpr int kPollIntervalMs = 20;
 
-}  // namespace
-
-std::vector<TSupplyGroup> SupplyGroups(const std::vector<chip::TChipModel> &chips,
-                                       const std::string &package) {
-  std::map<std::tuple<std::string, int, int>, size_t> index;
-  std::vector<TSupplyGroup> groups;
-  for (const chip::TChipModel &chip : chips) {
-    const std::string chipPackage = GeneratedPackageName(chip);
-    if (!package.empty() && chipPackage != package) continue;
-    int vcc = 0;
-    int gnd = 0;
-    for (int pin = 1; pin <= chip.PinCount(); ++pin) {
-      if (chip.Pin(pin).kind == chip::TPinKind::Vcc) vcc = pin;
-      if (chip.Pin(pin).kind == chip::TPinKind::Gnd) gnd = pin;
-    }
-    const auto [it, added] = index.try_emplace({chipPackage, vcc, gnd}, groups.size());
-    if (added) groups.push_back({chipPackage, vcc, gnd, {}});
-    groups[it->second].chips.push_back(&chip);
-  }
-  return groups;
+std::string Say(TLanguage language, const std::string &english, const std::string &russian) {
+  return language == TLanguage::English ? english : russian;
 }
+
+std::string Join(const std::vector<std::string> &names) {
+  std::string text;
+  for (const std::string &name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string StepText(const TRuledOut &why, TLanguage language) {
+  if (why.programStep > 0)
+    return Say(language, "its reference program failed at step ",
+               "её эталонная программа не прошла на шаге ") +
+           std::to_string(why.programStep);
+  const std::string step = std::to_string(why.step);
+  const std::string pin = std::to_string(why.pin);
+  const std::string read = std::to_string(why.read);
+  return Say(language, "step " + step + ": pin " + pin + " read " + read,
+             "шаг " + step + ": на выводе " + pin + " прочитано " + read);
+}
+
+bool IsOutput(chip::TPinKind kind) {
+  return kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector;
+}
+
+}  // namespace
 
 bool StepPassed(const TStrGrLine &step, int pinCount, const TProgramRun &run) {
   const auto read = run.answered.find(step.Number);
@@ -44,109 +52,286 @@ bool StepPassed(const TStrGrLine &step, int pinCount, const TProgramRun &run) {
   return true;
 }
 
-TIdentifyCase ScoreRun(std::string name, const TExtStrGr &grid, const TProgramRun &run) {
-  TIdentifyCase result;
-  result.name = std::move(name);
+TProgramScore ScoreRun(const TExtStrGr &grid, const TProgramRun &run) {
+  TProgramScore score;
   for (const auto &line : grid.Lines) {
     if (line->Kind != KindStep) continue;
-    ++result.steps;
-    if (StepPassed(*line, grid.PinCount(), run)) ++result.stepsPassed;
+    ++score.steps;
+    if (StepPassed(*line, grid.PinCount(), run)) {
+      ++score.stepsPassed;
+    } else if (score.firstFailed == 0) {
+      score.firstFailed = line->Number;
+    }
   }
-  result.passed = result.steps > 0 && result.stepsPassed == result.steps;
-  return result;
+  return score;
 }
 
-void RankCases(std::vector<TIdentifyCase> &cases) {
-  std::stable_sort(cases.begin(), cases.end(), [](const auto &a, const auto &b) {
-    if (a.passed != b.passed) return a.passed;
-    return static_cast<long long>(a.stepsPassed) * b.steps >
-           static_cast<long long>(b.stepsPassed) * a.steps;
-  });
+std::vector<TLibraryPackage> LibraryPackages(const std::vector<chip::TChipModel> &library) {
+  std::set<int> counts;
+  for (const chip::TChipModel &chip : library) counts.insert(chip.PinCount());
+  std::vector<TLibraryPackage> packages;
+  for (const int count : counts) packages.push_back({"DIP" + std::to_string(count), count});
+  return packages;
 }
 
-TIdentification::TIdentification(TDevice &device, chip::TChipLibrary library,
-                                 const std::string &package, std::unique_ptr<TTimer> runTimer,
-                                 std::unique_ptr<TTimer> pollTimer, int intervalMs)
+std::vector<TSupply> LibrarySupplies(const std::vector<chip::TChipModel> &library, int pinCount) {
+  const TSupply standard = StandardSupply(pinCount);
+  std::vector<TSupply> supplies = {standard};
+  for (const chip::TChipModel &chip : library) {
+    if (chip.PinCount() > pinCount) continue;
+    TSupply supply;
+    for (int pin = 1; pin <= chip.PinCount(); ++pin) {
+      if (chip.Pin(pin).kind == chip::TPinKind::Vcc) supply.vcc = pin;
+      if (chip.Pin(pin).kind == chip::TPinKind::Gnd) supply.gnd = pin;
+    }
+    if (supply.vcc > 0 && supply.gnd > 0 &&
+        std::find(supplies.begin(), supplies.end(), supply) == supplies.end())
+      supplies.push_back(supply);
+  }
+  return supplies;
+}
+
+bool DiffersOnlyInOutputType(const chip::TChipModel &a, const chip::TChipModel &b) {
+  if (a.PinCount() != b.PinCount()) return false;
+  bool differs = false;
+  for (int pin = 1; pin <= a.PinCount(); ++pin) {
+    const chip::TPinKind kindA = a.Pin(pin).kind;
+    const chip::TPinKind kindB = b.Pin(pin).kind;
+    if (kindA == kindB) continue;
+    if (!IsOutput(kindA) || !IsOutput(kindB)) return false;
+    differs = true;
+  }
+  return differs;
+}
+
+TIdentifyAnswer AnswerOf(const TIdentifySearch &search,
+                         const std::optional<TProgramScore> &confirmation, TLanguage language) {
+  TIdentifyAnswer answer;
+  const TCandidate *leader = search.ConfirmationCandidate();
+  if (leader == nullptr) leader = search.Leader();
+  if (leader == nullptr) {
+    // The last ruled out by a step; the last ruled out by a reference program came after them.
+    TRuledOut last;
+    for (const TCandidate &candidate : search.Candidates())
+      if (candidate.ruledOut.step > last.step) last = candidate.ruledOut;
+    for (const TCandidate &candidate : search.Candidates())
+      if (candidate.ruledOut.programStep > 0) last = candidate.ruledOut;
+    answer.lines.push_back(
+        search.Candidates().empty()
+            ? Say(language, "No library chip has this supply.",
+                  "В библиотеке нет микросхем с таким питанием.")
+            : Say(language, "No library chip of this supply fits; the first step that ruled out "
+                            "the last ones: ",
+                  "Ни одна микросхема библиотеки с таким питанием не подходит; шаг, исключивший "
+                  "последние из них: ") +
+                  StepText(last, language) + ".");
+    return answer;
+  }
+  std::vector<std::string> alike;
+  std::vector<std::string> otherOutputs;
+  for (const TCandidate &candidate : search.Candidates()) {
+    if (!candidate.Remains() || &candidate == leader) continue;
+    (DiffersOnlyInOutputType(*leader->chip, *candidate.chip) ? otherOutputs : alike)
+        .push_back(candidate.chip->Name());
+  }
+  std::string name = chip::ChipNameWithAliases(*leader->chip);
+  if (!alike.empty())
+    name += Say(language, ", or a chip of the same pins and function: ",
+                ", или микросхема с теми же выводами и функцией: ") +
+            Join(alike);
+  if (!otherOutputs.empty())
+    name += Say(language, "; the tester cannot tell it by output type (totem-pole or open "
+                          "collector) from: ",
+                "; по типу выхода (двухтактный или открытый коллектор) тестер не отличает её от: ") +
+            Join(otherOutputs);
+  answer.identified = confirmation && confirmation->Passed();
+  if (answer.identified) {
+    answer.lines.push_back(Say(language, "The chip is ", "Микросхема: ") + name + ".");
+  } else if (confirmation) {
+    const std::string failed = std::to_string(confirmation->firstFailed);
+    answer.lines.push_back(
+        Say(language, "The chip answered as " + name + ", but fails its reference program at step " +
+                          failed + ": it is no library chip of this supply, or a faulty one.",
+            "Микросхема отвечала как " + name + ", но не проходит её эталонную программу (шаг " +
+                failed + "): это не микросхема библиотеки с таким питанием или неисправная."));
+  } else {
+    answer.lines.push_back(Say(language, "The chip answered as ", "Микросхема отвечала как ") +
+                           name +
+                           Say(language, "; its reference program could not be run.",
+                               "; её эталонная программа не выполнена."));
+  }
+  if (search.Remaining() > 1 && search.ReadOnlyForSafety())
+    answer.lines.push_back(Say(
+        language,
+        "Only reading steps were safe at first: no pin is an input of every candidate.",
+        "Сначала были безопасны только шаги чтения: ни один вывод не является входом всех "
+        "кандидатов."));
+  return answer;
+}
+
+std::string StillPossibleText(const TIdentifySearch &search, TLanguage language) {
+  std::vector<std::string> names;
+  for (const TCandidate &candidate : search.Candidates())
+    if (candidate.Remains()) names.push_back(candidate.chip->Name());
+  return Say(language, "still possible: ", "ещё возможны: ") +
+         (names.empty() ? Say(language, "none", "никакие") : Join(names));
+}
+
+std::string RuledOutText(const TCandidate &candidate, TLanguage language) {
+  if (candidate.Remains()) return Say(language, "still possible", "ещё возможна");
+  return Say(language, "ruled out at ", "исключена: ") + StepText(candidate.ruledOut, language);
+}
+
+std::string DrivenPinsText(const TIdentifySearch &search, TLanguage language) {
+  const std::string vcc = std::to_string(search.Supply().vcc);
+  const std::string gnd = std::to_string(search.Supply().gnd);
+  std::vector<std::string> inputs;
+  for (const int pin : search.PinsThatMayBeDriven()) inputs.push_back(std::to_string(pin));
+  return Say(language,
+             "VCC (1) on pin " + vcc + ", GND (0) on pin " + gnd +
+                 "; the other pins are read first, and of pins " + Join(inputs) +
+                 " only those that are inputs of every library chip still possible are driven",
+             "питание (1) на вывод " + vcc + ", общий (0) на вывод " + gnd +
+                 "; остальные выводы сначала только читаются, а из выводов " + Join(inputs) +
+                 " уровень подаётся лишь на входы всех ещё возможных микросхем библиотеки");
+}
+
+TIdentification::TIdentification(TDevice &device, std::vector<chip::TChipModel> library,
+                                 std::string package, std::optional<TSupply> supply,
+                                 std::unique_ptr<TTimer> stepTimer,
+                                 std::unique_ptr<TTimer> runTimer, int intervalMs)
     : device_(device),
       library_(std::move(library)),
-      groups_(SupplyGroups(library_.chips, package)),
-      pollTimer_(std::move(pollTimer)),
+      package_(std::move(package)),
+      supply_(supply),
+      stepTimer_(std::move(stepTimer)),
+      search_(std::make_unique<TIdentifySearch>(library_, 0, TSupply{})),
       test_(std::move(runTimer)) {
   test_.Device = &device_;
-  test_.Grid = &grid_;
+  test_.Grid = &program_;
   test_.OnMessage = [this](const std::string &text) {
     if (OnRunnerMessage) OnRunnerMessage(text);
   };
   test_.OnStepRead = [this](int number, bool answered) { run_.answered[number] = answered; };
   test_.SetInterval(intervalMs);
-  pollTimer_->SetInterval(kPollIntervalMs);
-  pollTimer_->OnTimer = [this] { OnPoll(); };
-  for (const TSupplyGroup &group : groups_) count_ += static_cast<int>(group.chips.size());
+  stepTimer_->SetEnabled(false);
+  stepTimer_->OnTimer = [this] { OnTimer(); };
 }
 
 TIdentification::~TIdentification() {
   Stop();
+  stepTimer_->OnTimer = nullptr;
+}
+
+TTestModeEntry TIdentification::Prepare() {
+  const TTestModeEntry entry = device_.EnterTestMode(package_);
+  if (entry != TTestModeEntry::Ready) return entry;
+  const int pinCount = device_.PackagePinCount();
+  search_ = std::make_unique<TIdentifySearch>(library_, pinCount,
+                                              supply_.value_or(StandardSupply(pinCount)));
+  massivinteger route;
+  device_.GetRoute(route);
+  bits_ = TStepBits(route, pinCount, BitStringLength(pinCount));
+  return entry;
 }
 
 void TIdentification::Start() {
-  if (running_) return;
-  running_ = true;
-  cases_.clear();
-  group_ = 0;
-  chip_ = 0;
-  number_ = 0;
-  StartNext();
+  if (Running() || search_->Candidates().empty()) return;
+  lastDirections_.clear();
+  probe_.reset();
+  device_.OpenLink();
+  phase_ = TPhase::Send;
+  stepTimer_->SetInterval(test_.Interval());
+  stepTimer_->SetEnabled(true);
 }
 
 void TIdentification::Stop() {
-  running_ = false;
-  pollTimer_->SetEnabled(false);
+  if (!Running()) return;
+  phase_ = TPhase::Idle;
+  stepTimer_->SetEnabled(false);
+  // The runner closes the link, its own or the search's.
   test_.Stop();
+  device_.ResetOutputs();
 }
 
-void TIdentification::OnPoll() {
-  if (!running_ || test_.RunInProgress()) return;
-  for (int pin = 1; pin <= grid_.PinCount(); ++pin) run_.routed.push_back(test_.HasTesterBit(pin));
-  cases_.push_back(ScoreRun(currentName_, grid_, run_));
-  StartNext();
-}
-
-void TIdentification::StartNext() {
-  pollTimer_->SetEnabled(false);
-  while (group_ < groups_.size()) {
-    const TSupplyGroup &group = groups_[group_];
-    if (chip_ >= group.chips.size()) {
-      ++group_;
-      chip_ = 0;
-      continue;
-    }
-    if (chip_ == 0 && device_.EnterTestMode(group.package) != TTestModeEntry::Ready) {
-      running_ = false;
-      if (OnTesterNotReady) OnTesterNotReady(group.package);
+void TIdentification::OnTimer() {
+  switch (phase_) {
+    case TPhase::Send:
+      return SendStep();
+    case TPhase::Read:
+      return ReadStep();
+    case TPhase::Confirm:
+      if (!test_.RunInProgress()) ConfirmationOver();
       return;
-    }
-    const chip::TChipModel &chip = *group.chips[chip_++];
-    ++number_;
-    std::string error;
-    if (!GenerateProgram(chip, grid_, error)) {
-      if (OnProgramProblem) OnProgramProblem(chip.Name(), error);
-      continue;
-    }
-    if (OnProgress) OnProgress(number_, count_);
-    currentName_ = chip::ChipNameWithAliases(chip);
-    run_ = {};
-    grid_.SetEditMode(false);
-    test_.RunAll();
-    pollTimer_->SetEnabled(true);
-    return;
+    case TPhase::Idle:
+      return;
   }
-  Finish();
 }
 
-void TIdentification::Finish() {
-  running_ = false;
-  RankCases(cases_);
-  if (OnDone) OnDone(cases_);
+void TIdentification::SendStep() {
+  probe_ = search_->NextProbe();
+  if (!probe_) return StartConfirmation();
+  if (OnProgress) {
+    const TCandidate *leader = search_->Leader();
+    OnProgress(search_->Steps() + 1, search_->Remaining(), leader ? leader->chip : nullptr);
+  }
+  // Levels first: a pin that starts being driven then starts at its own level.
+  const TProbeLines lines(*probe_, search_->Steps() + 1);
+  device_.SendLevels(bits_.LevelBits(lines.step));
+  const std::string directions = bits_.DirectionBits(lines.config);
+  if (directions != lastDirections_) device_.SendDirections(directions);
+  lastDirections_ = directions;
+  phase_ = TPhase::Read;
+  stepTimer_->SetInterval(TTest::kReadDelayMs);
+}
+
+void TIdentification::ReadStep() {
+  TProbeLines lines(*probe_, search_->Steps() + 1);
+  std::string reply = FillString(bits_.Length(), '\0');
+  device_.ReadPins(reply);
+  bits_.StoreResults(lines.step, reply);
+  TReading reading(probe_->pins.size(), -1);
+  for (size_t i = 0; i < reading.size(); ++i) {
+    const TLevel result = lines.step.GetPin(static_cast<int>(i))->Result;
+    if (result != LevelX) reading[i] = result == Level1 ? 1 : 0;
+  }
+  search_->Apply(*probe_, reading);
+  probe_.reset();
+  phase_ = TPhase::Send;
+  stepTimer_->SetInterval(test_.Interval());
+}
+
+void TIdentification::StartConfirmation() {
+  // A reference program starts from the tester's reset, the chip unpowered: powered, its
+  // configuration would drive inputs at the last step's levels first, a clock edge on the way.
+  device_.CloseLink();
+  device_.ResetOutputs();
+  const TCandidate *leader = search_->ConfirmationCandidate();
+  std::string error;
+  if (leader == nullptr || !GenerateProgram(*leader->chip, program_, error))
+    return Finish(std::nullopt);
+  if (OnConfirming) OnConfirming(*leader->chip, ScoreRun(program_, {}).steps);
+  run_ = {};
+  program_.SetEditMode(false);
+  phase_ = TPhase::Confirm;
+  stepTimer_->SetInterval(kPollIntervalMs);
+  test_.RunAll();
+}
+
+void TIdentification::ConfirmationOver() {
+  for (int pin = 1; pin <= program_.PinCount(); ++pin)
+    run_.routed.push_back(test_.HasTesterBit(pin));
+  const TProgramScore score = ScoreRun(program_, run_);
+  if (score.Passed() || search_->Remaining() <= 1) return Finish(score);
+  // A group no safe step told apart: the next one's program may be the chip's.
+  search_->RuleOutByProgram(*search_->ConfirmationCandidate(), score.firstFailed);
+  StartConfirmation();
+}
+
+void TIdentification::Finish(const std::optional<TProgramScore> &confirmation) {
+  phase_ = TPhase::Idle;
+  stepTimer_->SetEnabled(false);
+  if (OnDone) OnDone(confirmation);
 }
 
 }  // namespace vantorel::lab

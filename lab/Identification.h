@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Telling which library chip is in the tester's socket: the generated program of every library
-// chip whose package and supply pins fit is run on it, and the chips whose program it passes
-// are listed best first. The command-line tool runs the programs one after another on a plain
-// timer loop; the window runs them on its own timers (TIdentification), so that it stays
-// responsive for the minutes a package's programs take.
+// Telling which library chip is in the tester's socket, on the tester: the steps of a
+// TIdentifySearch are sent one by one and their readings fed back, then the reference program of
+// the chip left (the first of a group that no safe step told apart) is run to confirm it. One
+// loop for the window and the command-line tool: its phases are calls (OnTimer), the step timer
+// only decides when they come, as the runner's do.
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,23 +19,11 @@
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "grid/ExtStrGrUnit.h"
+#include "lab/IdentifySearch.h"
+#include "lab/Language.h"
 #include "platform/Timer.h"
 
 namespace vantorel::lab {
-
-// Chips that share a package and supply pins are tried together: one warning names the pins
-// every program of the group drives.
-struct TSupplyGroup {
-  std::string package;
-  int vcc = 0;
-  int gnd = 0;
-  std::vector<const chip::TChipModel *> chips;  // borrowed from the library
-};
-
-// The groups of chips (in library order) whose generated program is for package; every
-// package when it is empty.
-std::vector<TSupplyGroup> SupplyGroups(const std::vector<chip::TChipModel> &chips,
-                                       const std::string &package);
 
 // What a run of a program on the tester brought back besides the results in its cells.
 struct TProgramRun {
@@ -45,72 +34,106 @@ struct TProgramRun {
 // The step was answered and no pin of it disagrees (PinVerdict).
 bool StepPassed(const TStrGrLine &step, int pinCount, const TProgramRun &run);
 
-// One chip's program on the chip in the socket.
-struct TIdentifyCase {
-  std::string name;  // the chip with its equivalents
-  bool passed = false;
+// A program run on the chip in the socket, scored.
+struct TProgramScore {
   int steps = 0;
   int stepsPassed = 0;
+  int firstFailed = 0;  // the number of the first step that did not pass, or 0
+  bool Passed() const { return steps > 0 && stepsPassed == steps; }
 };
 
-// The case of a program run: its steps counted, passed when there are some and all passed.
-TIdentifyCase ScoreRun(std::string name, const TExtStrGr &grid, const TProgramRun &run);
+TProgramScore ScoreRun(const TExtStrGr &grid, const TProgramRun &run);
 
-// Best first: every step passed, then the larger share of steps passed; ties keep their order.
-void RankCases(std::vector<TIdentifyCase> &cases);
+struct TLibraryPackage {
+  std::string name;
+  int pinCount = 0;
+};
 
-// Runs the generated programs of library's chips for package (every package when empty) on
-// device, a supply group after another, each as the window's
-// timed run runs a program (a TTest on runTimer at intervalMs); pollTimer looks every few
-// milliseconds whether the current run is over. Test mode is entered for each group's package.
-// The results are reported once, ranked, through OnDone; a tester that cannot test a package
-// ends it early through OnTesterNotReady (EnterTestMode has logged why).
+// The packages the library's chips come in ("DIP14", "DIP16"), in order of pin count.
+std::vector<TLibraryPackage> LibraryPackages(const std::vector<chip::TChipModel> &library);
+
+// The supply pin pairs the library's chips of a package of pinCount pins have: the package's
+// standard corner pins first, then the others in order.
+std::vector<TSupply> LibrarySupplies(const std::vector<chip::TChipModel> &library, int pinCount);
+
+// The two chips differ only in the type of some outputs (totem-pole or open collector).
+bool DiffersOnlyInOutputType(const chip::TChipModel &a, const chip::TChipModel &b);
+
+// What an identification came to, in words.
+struct TIdentifyAnswer {
+  bool identified = false;  // the chip (or group) left was confirmed by its reference program
+  std::vector<std::string> lines;
+};
+
+// The answer of a finished search and, when one ran, the leader's reference program's score.
+TIdentifyAnswer AnswerOf(const TIdentifySearch &search, const std::optional<TProgramScore> &confirmation,
+                         TLanguage language);
+// "still possible: 7400, 7437" after a stop.
+std::string StillPossibleText(const TIdentifySearch &search, TLanguage language);
+// "step 3: pin 6 read 1" or "still possible", for one candidate of a report.
+std::string RuledOutText(const TCandidate &candidate, TLanguage language);
+// "VCC on pin 14, GND on pin 7; inputs driven only on pins that are inputs of every candidate".
+std::string DrivenPinsText(const TIdentifySearch &search, TLanguage language);
+
 class TIdentification {
  public:
-  TIdentification(TDevice &device, chip::TChipLibrary library, const std::string &package,
-                  std::unique_ptr<TTimer> runTimer, std::unique_ptr<TTimer> pollTimer,
-                  int intervalMs);
+  // supply: the pins the user named,
+  // or nothing for the package's standard corner pins. stepTimer paces the search's steps,
+  // runTimer the confirmation's runner; intervalMs is the runner's interval.
+  TIdentification(TDevice &device, std::vector<chip::TChipModel> library,
+                  std::string package, std::optional<TSupply> supply,
+                  std::unique_ptr<TTimer> stepTimer,
+                  std::unique_ptr<TTimer> runTimer, int intervalMs);
   ~TIdentification();
   TIdentification(const TIdentification &) = delete;
   TIdentification &operator=(const TIdentification &) = delete;
 
-  TOnMessage OnRunnerMessage;  // the runner's lines; may be empty
-  // Before each chip's program: its number from 1 and the number of programs.
-  std::function<void(int number, int count)> OnProgress;
-  std::function<void(const std::vector<TIdentifyCase> &ranked)> OnDone;
-  std::function<void(const std::string &package)> OnTesterNotReady;
-  // A chip whose program cannot be made (the package table lacks its package): chip, why.
-  std::function<void(const std::string &chip, const std::string &error)> OnProgramProblem;
+  // Enters test mode for the package and makes the search for its pin count (nothing is driven
+  // yet); the refusal is logged by the device.
+  TTestModeEntry Prepare();
+  // The search; empty of candidates before Prepare.
+  const TIdentifySearch &Search() const { return *search_; }
+  const std::string &Package() const { return package_; }
 
-  // The groups it will run, for the warning before Start; empty when no chip fits the package.
-  const std::vector<TSupplyGroup> &Groups() const { return groups_; }
+  // Before each step: its number from 1, the candidates left, the leading one.
+  std::function<void(int step, int remaining, const chip::TChipModel *leader)> OnProgress;
+  // The confirmation begins: the chip whose reference program runs, and its steps.
+  std::function<void(const chip::TChipModel &chip, int steps)> OnConfirming;
+  // The search is over: the confirmation's score, or nothing when none ran (no candidate left,
+  // or its program could not be made). AnswerOf puts it in words.
+  std::function<void(const std::optional<TProgramScore> &confirmation)> OnDone;
+  TOnMessage OnRunnerMessage;  // the confirmation runner's lines; may be empty
 
+  // Starts after Prepare.
   void Start();
-  // Ends a run in progress (its pending read finished) and reports nothing more.
+  // Ends the run and unpowers the chip; what was learnt stays in Search(). Reports nothing.
   void Stop();
-  bool Running() const { return running_; }
-  // The poll timer's event: when the current program's run is over, score it and go on.
-  void OnPoll();
+  bool Running() const { return phase_ != TPhase::Idle; }
+  // One phase: send the next step, read it, or look whether the confirmation is over.
+  void OnTimer();
 
  private:
-  // Starts the next chip's program (entering test mode at a new group); finishes after the last.
-  void StartNext();
-  void Finish();
+  enum class TPhase : uint8_t { Idle, Send, Read, Confirm };
+  void SendStep();
+  void ReadStep();
+  void StartConfirmation();
+  // Scores the confirmation; a failed one goes on to the next candidate of a group.
+  void ConfirmationOver();
+  void Finish(const std::optional<TProgramScore> &confirmation);
 
   TDevice &device_;
-  const chip::TChipLibrary library_;
-  const std::vector<TSupplyGroup> groups_;  // of library_'s chips
-  std::unique_ptr<TTimer> pollTimer_;
+  const std::vector<chip::TChipModel> library_;
+  std::string package_;
+  std::optional<TSupply> supply_;
+  std::unique_ptr<TTimer> stepTimer_;
+  std::unique_ptr<TIdentifySearch> search_;
   TTest test_;
-  TExtStrGr grid_;
+  TExtStrGr program_;  // the confirmation's
   TProgramRun run_;
-  std::vector<TIdentifyCase> cases_;
-  size_t group_ = 0;
-  size_t chip_ = 0;  // the next chip of groups_[group_]
-  int number_ = 0;
-  int count_ = 0;
-  std::string currentName_;
-  bool running_ = false;
+  TStepBits bits_;
+  std::optional<TProbe> probe_;  // sent, waiting for its read
+  std::string lastDirections_;
+  TPhase phase_ = TPhase::Idle;
 };
 
 }  // namespace vantorel::lab

@@ -28,9 +28,18 @@ void TManualTimer::Restart() {
 }
 
 void RunTimerLoop(TManualTimer &timer) {
-  while (timer.Enabled() && timer.Interval() > 0) {
-    std::this_thread::sleep_until(timer.Due());
-    timer.Fire();
+  RunTimerLoop(std::vector<TManualTimer *>{&timer});
+}
+
+void RunTimerLoop(const std::vector<TManualTimer *> &timers) {
+  for (;;) {
+    TManualTimer *next = nullptr;
+    for (TManualTimer *timer : timers)
+      if (timer->Enabled() && timer->Interval() > 0 && (next == nullptr || timer->Due() < next->Due()))
+        next = timer;
+    if (next == nullptr) return;
+    std::this_thread::sleep_until(next->Due());
+    next->Fire();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace vantorel {
 
@@ -60,5 +61,7 @@ class TManualTimer : public TTimer {
 // Serves the timer as a message loop would: sleeps until the next tick is due, fires it, and
 // returns once the timer is disabled (or never ticks, with an interval of 0 or less).
 void RunTimerLoop(TManualTimer &timer);
+// The same for several timers, the one due first fired first, until none is left ticking.
+void RunTimerLoop(const std::vector<TManualTimer *> &timers);
 
 }  // namespace vantorel

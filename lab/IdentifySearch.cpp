@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "lab/IdentifySearch.h"
+
+#include <algorithm>
+
+#include "device/DeviceZelkovarUnit.h"
+#include "device/DeviceZelkovarUnitStepBits.h"
+
+namespace vantorel::lab {
+namespace {
+
+// Random level vectors tried beside the small moves, for chips whose difference shows only
+// under several inputs changed at once.
+constexpr int kRandomVectors = 8;
+
+// The first steps: power, every other pin read, pull-ups off then on.
+constexpr int kPowerUpReads = 2;
+
+bool Fits(const chip::TChipModel &chip, int pinCount, TSupply supply) {
+  return chip.PinCount() <= pinCount && supply.vcc <= chip.PinCount() &&
+         supply.gnd <= chip.PinCount() && chip.Pin(supply.vcc).kind == chip::TPinKind::Vcc &&
+         chip.Pin(supply.gnd).kind == chip::TPinKind::Gnd;
+}
+
+// The level the candidate gives on a pin in every power-up state it may still be in.
+std::optional<bool> KnownLevel(const chip::TLanes &read, uint64_t lanes) {
+  if ((read.one & lanes) == lanes) return true;
+  if ((read.zero & lanes) == lanes) return false;
+  return std::nullopt;
+}
+
+uint64_t NextRandom(uint64_t &state) {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return state;
+}
+
+}  // namespace
+
+TSupply StandardSupply(int pinCount) {
+  return {pinCount, pinCount / 2};
+}
+
+bool TProbe::Drives(int pin) const {
+  const TPinUse use = pins[static_cast<size_t>(pin - 1)];
+  return use == TPinUse::Low || use == TPinUse::High;
+}
+
+TProbeLines::TProbeLines(const TProbe &probe, int number)
+    : config(KindConfig, static_cast<int>(probe.pins.size()), 0, nullptr),
+      step(KindStep, static_cast<int>(probe.pins.size()), number, &config) {
+  for (size_t i = 0; i < probe.pins.size(); ++i) {
+    const TPinUse use = probe.pins[i];
+    config.GetPin(static_cast<int>(i))->Mode = probe.Drives(static_cast<int>(i) + 1) ? ModeOut : ModeIn;
+    TPinsData &cell = *step.GetPin(static_cast<int>(i));
+    if (use == TPinUse::Low || use == TPinUse::High)
+      cell.SetStimulus(use == TPinUse::High ? Level1 : Level0);
+    cell.PullUp = use == TPinUse::ReadPulledUp ? Level1 : Level0;
+  }
+}
+
+void ApplyProbe(chip::TLaneSocket &socket, const TProbe &probe) {
+  const int pinCount = socket.PinCount();
+  massivinteger identity;
+  for (int pin = 1; pin <= pinCount; ++pin) identity.push_back(pin);
+  const TStepBits bits(identity, pinCount, BitStringLength(pinCount));
+  const TProbeLines lines(probe, 0);
+  socket.SetLevels(bits.LevelBits(lines.step));
+  socket.SetDirections(bits.DirectionBits(lines.config));
+}
+
+TIdentifySearch::TIdentifySearch(const std::vector<chip::TChipModel> &library, int pinCount,
+                                 TSupply supply)
+    : pinCount_(pinCount), supply_(supply) {
+  const bool supplyInPackage = supply.vcc >= 1 && supply.gnd >= 1 && supply.vcc != supply.gnd &&
+                               supply.vcc <= pinCount && supply.gnd <= pinCount;
+  if (!supplyInPackage) return;
+  for (const chip::TChipModel &chip : library)
+    if (Fits(chip, pinCount, supply))
+      candidates_.push_back({&chip, chip::TLaneSocket(chip, pinCount), ~0ULL, {}});
+}
+
+int TIdentifySearch::Remaining() const {
+  return static_cast<int>(std::count_if(candidates_.begin(), candidates_.end(),
+                                        [](const TCandidate &c) { return c.Remains(); }));
+}
+
+const TCandidate *TIdentifySearch::Leader() const {
+  for (const TCandidate &candidate : candidates_)
+    if (candidate.Remains()) return &candidate;
+  return nullptr;
+}
+
+std::vector<int> TIdentifySearch::PinsThatMayBeDriven() const {
+  std::vector<int> pins;
+  for (int pin = 1; pin <= pinCount_; ++pin)
+    if (std::any_of(candidates_.begin(), candidates_.end(), [pin](const TCandidate &c) {
+          return pin <= c.chip->PinCount() && c.chip->Pin(pin).kind == chip::TPinKind::Input;
+        }))
+      pins.push_back(pin);
+  return pins;
+}
+
+std::vector<int> TIdentifySearch::SafeInputs() const {
+  std::vector<int> pins;
+  for (int pin = 1; pin <= pinCount_; ++pin) {
+    const bool inputOfAll = std::all_of(candidates_.begin(), candidates_.end(), [pin](const auto &c) {
+      return !c.Remains() ||
+             (pin <= c.chip->PinCount() && c.chip->Pin(pin).kind == chip::TPinKind::Input);
+    });
+    if (inputOfAll) pins.push_back(pin);
+  }
+  return pins;
+}
+
+TProbe TIdentifySearch::ProbeOf(const std::vector<int> &driven, uint64_t levels,
+                                bool pullUps) const {
+  TProbe probe;
+  probe.pins.assign(static_cast<size_t>(pinCount_),
+                    pullUps ? TPinUse::ReadPulledUp : TPinUse::Read);
+  probe.pins[static_cast<size_t>(supply_.vcc - 1)] = TPinUse::High;
+  probe.pins[static_cast<size_t>(supply_.gnd - 1)] = TPinUse::Low;
+  for (size_t i = 0; i < driven.size(); ++i)
+    probe.pins[static_cast<size_t>(driven[i] - 1)] =
+        (levels >> i) & 1 ? TPinUse::High : TPinUse::Low;
+  return probe;
+}
+
+std::pair<long long, long long> TIdentifySearch::Score(const TProbe &probe) const {
+  // Each remaining candidate's known levels after the probe: -1 unknown.
+  std::vector<std::vector<int8_t>> known;
+  long long knownPins = 0;
+  for (const TCandidate &candidate : candidates_) {
+    if (!candidate.Remains()) continue;
+    chip::TLaneSocket socket = candidate.socket;
+    ApplyProbe(socket, probe);
+    std::vector<int8_t> levels(static_cast<size_t>(pinCount_), -1);
+    for (int pin = 1; pin <= pinCount_; ++pin) {
+      if (probe.Drives(pin)) continue;
+      const std::optional<bool> level = KnownLevel(socket.Read(pin), candidate.lanes);
+      if (!level) continue;
+      levels[static_cast<size_t>(pin - 1)] = *level ? 1 : 0;
+      ++knownPins;
+    }
+    known.push_back(std::move(levels));
+  }
+  long long apart = 0;
+  for (size_t a = 0; a < known.size(); ++a)
+    for (size_t b = a + 1; b < known.size(); ++b)
+      for (size_t p = 0; p < known[a].size(); ++p)
+        if (known[a][p] >= 0 && known[b][p] >= 0 && known[a][p] != known[b][p]) {
+          ++apart;
+          break;
+        }
+  return {apart, knownPins};
+}
+
+std::optional<TProbe> TIdentifySearch::NextProbe() {
+  if (Remaining() <= 1 || steps_ >= kMaxSteps || idleSteps_ >= kMaxIdleSteps) return std::nullopt;
+  if (steps_ < kPowerUpReads) return ProbeOf({}, 0, steps_ == 1);
+
+  // Driven pins only grow: the candidates left are fewer, their common inputs more. A pin that
+  // starts being driven starts high, as an undriven input sees itself.
+  const std::vector<int> safe = SafeInputs();
+  uint64_t base = 0;
+  for (size_t i = 0; i < safe.size(); ++i) {
+    const auto was = std::find(driven_.begin(), driven_.end(), safe[i]);
+    const bool high = was == driven_.end() || (levels_ >> (was - driven_.begin())) & 1;
+    if (high) base |= 1ULL << i;
+  }
+  if (safe.empty()) readOnlyForSafety_ = true;
+  const uint64_t all = safe.size() >= 64 ? ~0ULL : (1ULL << safe.size()) - 1;
+  std::vector<uint64_t> vectors = {base, 0, all};
+  for (size_t i = 0; i < safe.size(); ++i) vectors.push_back(base ^ (1ULL << i));
+  for (int i = 0; i < kRandomVectors && !safe.empty(); ++i)
+    vectors.push_back(NextRandom(random_) & all);
+
+  std::optional<TProbe> best;
+  std::pair<long long, long long> bestScore{-1, -1};
+  uint64_t bestLevels = base;
+  for (const uint64_t levels : vectors)
+    for (const bool pullUps : {false, true}) {
+      TProbe probe = ProbeOf(safe, levels, pullUps);
+      const auto score = Score(probe);
+      if (score > bestScore) {
+        bestScore = score;
+        best = std::move(probe);
+        bestLevels = levels;
+      }
+    }
+  idleSteps_ = bestScore.first > 0 ? 0 : idleSteps_ + 1;
+  driven_ = safe;
+  levels_ = bestLevels;
+  return best;
+}
+
+void TIdentifySearch::Apply(const TProbe &probe, const TReading &reading) {
+  ++steps_;
+  for (TCandidate &candidate : candidates_) {
+    if (!candidate.Remains()) continue;
+    ApplyProbe(candidate.socket, probe);
+    uint64_t agree = candidate.lanes;
+    TRuledOut why;
+    for (int pin = 1; pin <= pinCount_ && pin <= static_cast<int>(reading.size()); ++pin) {
+      const int8_t read = reading[static_cast<size_t>(pin - 1)];
+      if (read < 0 || probe.Drives(pin)) continue;
+      const chip::TLanes model = candidate.socket.Read(pin);
+      const uint64_t before = agree;
+      agree &= read ? ~model.zero : ~model.one;
+      if (agree == 0 && before != 0) why = {steps_, pin, read};
+    }
+    candidate.lanes = agree;
+    if (agree == 0) candidate.ruledOut = why;
+  }
+}
+
+}  // namespace vantorel::lab
+
+namespace vantorel::lab {
+
+const TCandidate *TIdentifySearch::ConfirmationCandidate() const {
+  const auto isOutput = [](const chip::TChipModel &chip, int pin) {
+    if (pin > chip.PinCount()) return false;
+    const chip::TPinKind kind = chip.Pin(pin).kind;
+    return kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector;
+  };
+  for (const TCandidate &candidate : candidates_) {
+    if (!candidate.Remains()) continue;
+    bool safe = true;
+    for (int pin = 1; pin <= candidate.chip->PinCount() && safe; ++pin) {
+      if (candidate.chip->Pin(pin).kind != chip::TPinKind::Input) continue;
+      for (const TCandidate &other : candidates_)
+        if (other.Remains() && isOutput(*other.chip, pin)) safe = false;
+    }
+    if (safe) return &candidate;
+  }
+  return nullptr;
+}
+
+void TIdentifySearch::RuleOutByProgram(const TCandidate &candidate, int programStep) {
+  candidates_[static_cast<size_t>(&candidate - candidates_.data())].ruledOut.programStep =
+      programStep;
+}
+
+}  // namespace vantorel::lab

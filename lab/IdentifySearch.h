@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Which library chip is in the socket, worked out on the model, a step at a time: every library
+// chip of the package's pins and the chosen supply pins is a candidate, modelled from every
+// power-up state at once in a socket of the package (a chip of fewer pins at pins 1..n). Each
+// step is chosen so that it can harm no candidate: it drives only pins that are an input of
+// every candidate still in the running, besides the supply. The first two steps only power the
+// chip and read every pin, pull-ups off then on; the others drive the common inputs as best
+// tells the candidates apart. A reading keeps a candidate while some power-up state of it gives
+// every level read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chip/LaneSocket.h"
+#include "grid/ExtStrGrUnit.h"
+
+namespace vantorel::lab {
+
+// The supply pins one identification powers.
+struct TSupply {
+  int vcc = 0;
+  int gnd = 0;
+  bool operator==(const TSupply &) const = default;
+};
+
+// The corner pins that carry the supply of a standard pinout: VCC on the last pin, GND on the
+// last of the first row.
+TSupply StandardSupply(int pinCount);
+
+// What the tester does with one pin in a step.
+enum class TPinUse : uint8_t { Read, ReadPulledUp, Low, High };
+
+// One step: element p-1 is pin p's use.
+struct TProbe {
+  std::vector<TPinUse> pins;
+  bool Drives(int pin) const;
+  bool operator==(const TProbe &) const = default;
+};
+
+// The probe as a program's configuration and step, as the runner sends lines (TStepBits).
+struct TProbeLines {
+  TProbeLines(const TProbe &probe, int number);
+  TStrGrLine config;
+  TStrGrLine step;
+};
+
+// What the tester read on each pin of a step (element p-1): 0 or 1, -1 where nothing was read
+// (a driven pin, or a pin without a tester bit).
+using TReading = std::vector<int8_t>;
+
+// Why a candidate left the running.
+struct TRuledOut {
+  int step = 0;  // from 1; 0: still in the running
+  int pin = 0;   // a pin read at the other level than every power-up state of it would give
+  int read = 0;  // the level read there
+  int programStep = 0;  // or: the first step of its reference program that failed
+};
+
+struct TCandidate {
+  const chip::TChipModel *chip;  // borrowed
+  chip::TLaneSocket socket;      // the model, every probe so far applied
+  uint64_t lanes = ~0ULL;        // the power-up states every reading so far agrees with
+  TRuledOut ruledOut;
+  bool Remains() const { return ruledOut.step == 0 && ruledOut.programStep == 0; }
+};
+
+class TIdentifySearch {
+ public:
+  static constexpr int kMaxSteps = 40;
+  // Steps in a row that tell no two candidates apart before the search gives up on them.
+  static constexpr int kMaxIdleSteps = 6;
+
+  // The chips of library (borrowed) that fit a package of pinCount pins and have this supply.
+  TIdentifySearch(const std::vector<chip::TChipModel> &library, int pinCount, TSupply supply);
+
+  int PinCount() const { return pinCount_; }
+  TSupply Supply() const { return supply_; }
+  const std::vector<TCandidate> &Candidates() const { return candidates_; }
+  int Remaining() const;
+  // The pins any step of this search or a confirmation may drive besides the supply: the inputs
+  // of some candidate.
+  std::vector<int> PinsThatMayBeDriven() const;
+  // The first candidate still in the running, or nullptr.
+  const TCandidate *Leader() const;
+  int Steps() const { return steps_; }
+  // Some steps were read-only because no pin is an input of every remaining candidate.
+  bool ReadOnlyForSafety() const { return readOnlyForSafety_; }
+
+  // The next step, or nothing when one candidate or none remains, the steps are used up, or no
+  // safe step has told candidates apart for kMaxIdleSteps steps.
+  std::optional<TProbe> NextProbe();
+  // The probe taken, with what was read: every remaining candidate follows it, and those that
+  // cannot give the reading from any power-up state are ruled out.
+  void Apply(const TProbe &probe, const TReading &reading);
+  // The first remaining candidate whose reference program is safe to run: none of its inputs
+  // is an output of another remaining candidate. Nothing when there is none.
+  const TCandidate *ConfirmationCandidate() const;
+  // The candidate's reference program failed at that step on the chip in the socket.
+  void RuleOutByProgram(const TCandidate &candidate, int programStep);
+
+ private:
+  // Pins that are an input of every remaining candidate.
+  std::vector<int> SafeInputs() const;
+  TProbe ProbeOf(const std::vector<int> &driven, uint64_t levels, bool pullUps) const;
+  // How well a probe tells the remaining candidates apart: pairs surely told apart, then pins
+  // that become known.
+  std::pair<long long, long long> Score(const TProbe &probe) const;
+
+  std::vector<TCandidate> candidates_;
+  int pinCount_;
+  TSupply supply_;
+  int steps_ = 0;
+  int idleSteps_ = 0;
+  uint64_t levels_ = 0;  // the levels last driven, bit i for SafeInputs()[i]
+  std::vector<int> driven_;
+  uint64_t random_ = 0x9E3779B97F4A7C15ULL;
+  bool readOnlyForSafety_ = false;
+};
+
+// Applies a probe to a model socket as the tester gets it: levels (pull-ups of read pins) first,
+// then directions, so a pin that starts being driven starts at its level.
+void ApplyProbe(chip::TLaneSocket &socket, const TProbe &probe);
+
+}  // namespace vantorel::lab

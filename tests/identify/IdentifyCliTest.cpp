@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vantorel-cli identify against the virtual tester: the answer, and every byte of pin
+// directions and levels the tester received, decoded and checked against the chip in it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "chip/ChipLibrary.h"
+#include "platform/DataFiles.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTester.h"
+
+namespace vantorel::lab {
+namespace {
+
+// The shipped package table's routes: tester bit (from 1) of each pin.
+const std::vector<int> kRouteDip14 = {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16};
+constexpr int kBitStringBytes = 2;
+
+// Directions (command 4) and levels (command 3) as the tester received them, in order; each
+// element one bit string.
+struct TReceived {
+  std::vector<std::vector<int>> directions;
+  std::vector<std::vector<int>> levels;
+};
+
+TReceived Decode(const std::vector<int> &bytes) {
+  TReceived received;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if ((bytes[i] == 3 || bytes[i] == 4) && i + kBitStringBytes < bytes.size()) {
+      std::vector<int> bits(bytes.begin() + static_cast<long>(i) + 1,
+                            bytes.begin() + static_cast<long>(i) + 1 + kBitStringBytes);
+      (bytes[i] == 4 ? received.directions : received.levels).push_back(bits);
+      i += kBitStringBytes;
+    }
+  }
+  return received;
+}
+
+bool Bit(const std::vector<int> &bits, int pin) {
+  const int k = kRouteDip14[static_cast<size_t>(pin - 1)] - 1;
+  return (bits[static_cast<size_t>(k / 8)] >> (k % 8)) & 1;
+}
+
+struct TCase {
+  const char *chip;
+  const char *supply;   // as given, or "" for the default
+  const char *answer;   // the beginning of the answer line
+};
+
+class IdentifyOnTester : public testing::TestWithParam<TCase> {};
+
+// The chip in the socket is named, and no byte the tester got ever drove one of its outputs or
+// gave its supply pins the wrong level.
+TEST_P(IdentifyOnTester, NamesTheChipAndNeverDrivesItsOutputs) {
+  const TCase &c = GetParam();
+  const std::string home = test::MakeTempDir("identify");
+  std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
+  test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
+                              {"--chip", c.chip});
+  const std::string supply = *c.supply ? std::string(" --supply ") + c.supply : "";
+  const test::TCliRun run =
+      test::RunCli("identify --yes --interval 51 --package DIP14 --home " + home + supply);
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_NE(run.Output.find(c.answer), std::string::npos) << run.Output;
+
+  std::string error;
+  const auto chip = chip::LoadLibraryChip(FindDataPath("chips/"), c.chip, error);
+  ASSERT_TRUE(chip) << error;
+  const TReceived received = Decode(tester.Received());
+  ASSERT_FALSE(received.directions.empty());
+  for (const auto &directions : received.directions)
+    for (int pin = 1; pin <= chip->PinCount(); ++pin) {
+      if (!Bit(directions, pin)) continue;
+      const chip::TPinKind kind = chip->Pin(pin).kind;
+      EXPECT_TRUE(kind == chip::TPinKind::Input || kind == chip::TPinKind::Vcc ||
+                  kind == chip::TPinKind::Gnd)
+          << "pin " << pin << " driven";
+    }
+  // Whenever a supply pin is driven, VCC is given 1 and GND 0; levels come before directions.
+  for (const auto &levels : received.levels)
+    for (int pin = 1; pin <= chip->PinCount(); ++pin) {
+      if (chip->Pin(pin).kind == chip::TPinKind::Vcc) EXPECT_TRUE(Bit(levels, pin));
+      if (chip->Pin(pin).kind == chip::TPinKind::Gnd) EXPECT_FALSE(Bit(levels, pin));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, IdentifyOnTester,
+    testing::Values(
+        TCase{"7400", "", "The chip is 7400 (К155ЛА3, К555ЛА3, КР1533ЛА3), or a chip of the same "
+                          "pins and function: 7437, 74132."},
+        TCase{"7403", "14,7", "The chip is 7403"},
+        TCase{"7474", "", "The chip is 7474"},
+        TCase{"7490", "5,10", "The chip is 7490"}),
+    [](const auto &info) { return std::string(info.param.chip); });
+
+TEST(IdentifyStuckOutput, IsNotNamedAsTheChip) {
+  const std::string home = test::MakeTempDir("identify");
+  std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
+  test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
+                              {"--chip", "7400", "--stuck", "3=1"});
+  const test::TCliRun run =
+      test::RunCli("identify --yes --interval 51 --package DIP14 --home " + home + " --report " +
+                   home + "r.csv");
+  EXPECT_EQ(run.ExitCode, 1) << run.Output;
+  // Pin 3 held high from power-up fits only a chip whose pin 3 is memory (74164), and that
+  // chip's own program then fails: no chip is named as the one in the socket.
+  EXPECT_EQ(run.Output.find("The chip is"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("fails its reference program at step"), std::string::npos)
+      << run.Output;
+}
+
+TEST(IdentifyOptions, RefusesASupplyThatIsNoPair) {
+  for (const char *supply : {"14", "14,14", "0,7", "a,b"}) {
+    const test::TCliRun run = test::RunCli(std::string("identify --yes --supply ") + supply);
+    EXPECT_EQ(run.ExitCode, 2) << supply << run.Output;
+    EXPECT_NE(run.Output.find("--supply needs"), std::string::npos) << run.Output;
+  }
+}
+
+}  // namespace
+}  // namespace vantorel::lab

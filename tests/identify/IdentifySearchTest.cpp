@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The identification's search over the whole library, on the model: the chip in the socket is
+// a library chip powered up in a random state, its outputs perhaps stuck.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "chip/ChipLibrary.h"
+#include "lab/Identification.h"
+#include "lab/ModelBench.h"
+#include "lab/ProgramGenerator.h"
+#include "platform/DataFiles.h"
+
+namespace vantorel::lab {
+namespace {
+
+const chip::TChipLibrary &Library() {
+  static const chip::TChipLibrary library = chip::LoadChipLibrary(FindDataPath("chips/"));
+  return library;
+}
+
+TSupply SupplyOf(const chip::TChipModel &chip) {
+  TSupply supply;
+  for (int pin = 1; pin <= chip.PinCount(); ++pin) {
+    if (chip.Pin(pin).kind == chip::TPinKind::Vcc) supply.vcc = pin;
+    if (chip.Pin(pin).kind == chip::TPinKind::Gnd) supply.gnd = pin;
+  }
+  return supply;
+}
+
+// One known power-up state, drawn from the seed.
+chip::TPowerUp RandomPowerUp(unsigned seed) {
+  auto random = std::make_shared<std::mt19937_64>(seed);
+  return [random] { return (*random)(); };
+}
+
+TReading ReadingOf(const chip::TLaneSocket &socket, const TProbe &probe) {
+  TReading reading(static_cast<size_t>(socket.PinCount()), -1);
+  for (int pin = 1; pin <= socket.PinCount(); ++pin) {
+    if (probe.Drives(pin)) continue;
+    const chip::TLanes read = socket.Read(pin);
+    if (read.KnownLanes() & 1) reading[static_cast<size_t>(pin - 1)] = read.one & 1 ? 1 : 0;
+  }
+  return reading;
+}
+
+// Runs the search against the socket, checking before every step that it drives, besides the
+// supply, only pins that are inputs of the chip in the socket and of every candidate left.
+void RunSearch(TIdentifySearch &search, chip::TLaneSocket &socket) {
+  const chip::TChipModel &inSocket = socket.Chip().Model();
+  while (const std::optional<TProbe> probe = search.NextProbe()) {
+    ASSERT_EQ(probe->pins[search.Supply().vcc - 1], TPinUse::High);
+    ASSERT_EQ(probe->pins[search.Supply().gnd - 1], TPinUse::Low);
+    for (int pin = 1; pin <= search.PinCount(); ++pin) {
+      if (!probe->Drives(pin) || pin == search.Supply().vcc || pin == search.Supply().gnd)
+        continue;
+      ASSERT_EQ(inSocket.Pin(pin).kind, chip::TPinKind::Input)
+          << inSocket.Name() << ": step " << search.Steps() + 1 << " drives pin " << pin;
+      for (const TCandidate &candidate : search.Candidates())
+        if (candidate.Remains())
+          ASSERT_EQ(candidate.chip->Pin(pin).kind, chip::TPinKind::Input)
+              << candidate.chip->Name() << ": step " << search.Steps() + 1 << " drives pin "
+              << pin;
+    }
+    ApplyProbe(socket, *probe);
+    search.Apply(*probe, ReadingOf(socket, *probe));
+  }
+}
+
+bool Remains(const TIdentifySearch &search, const chip::TChipModel &chip) {
+  for (const TCandidate &candidate : search.Candidates())
+    if (candidate.chip == &chip) return candidate.Remains();
+  return false;
+}
+
+// The candidates' reference programs run on the chip in the socket with the fault, as the
+// identification runs them: the first safe one, the next after one that fails, while more than
+// one remains. The chip whose program passed, or nullptr.
+const chip::TChipModel *Confirmed(TIdentifySearch &search, const chip::TChipModel &inSocket,
+                                  const TFault &fault = {}) {
+  while (const TCandidate *candidate = search.ConfirmationCandidate()) {
+    TExtStrGr program;
+    std::string error;
+    if (!GenerateProgram(*candidate->chip, program, error)) return nullptr;
+    TModelBench(inSocket, program.PinCount()).Run(program, fault);
+    TProgramRun run;
+    for (const auto &line : program.Lines)
+      if (line->Kind == KindStep) run.answered[line->Number] = true;
+    run.routed.assign(static_cast<size_t>(program.PinCount()), true);
+    const TProgramScore score = ScoreRun(program, run);
+    if (score.Passed()) return candidate->chip;
+    if (search.Remaining() <= 1) return nullptr;
+    search.RuleOutByProgram(*candidate, score.firstFailed);
+  }
+  return nullptr;
+}
+
+class WholeLibrary : public testing::TestWithParam<unsigned> {};
+
+TEST_P(WholeLibrary, KeepsTheChipInTheSocketSafelyAndConfirmsIt) {
+  for (const chip::TChipModel &chip : Library().chips) {
+    SCOPED_TRACE(chip.Name());
+    TIdentifySearch search(Library().chips, chip.PinCount(), SupplyOf(chip));
+    chip::TLaneSocket socket(chip, chip.PinCount(), RandomPowerUp(GetParam()));
+    RunSearch(search, socket);
+    EXPECT_TRUE(Remains(search, chip)) << RuledOutText(search.Candidates()[0], TLanguage::English);
+    EXPECT_LE(search.Steps(), TIdentifySearch::kMaxSteps);
+    const chip::TChipModel *confirmed = Confirmed(search, chip);
+    ASSERT_NE(confirmed, nullptr);
+    EXPECT_TRUE(Remains(search, chip));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, WholeLibrary, testing::Values(1u, 2u, 3u));
+
+// A chip with an output stuck is never confirmed as itself: either the search rules it out or
+// its reference program fails.
+TEST(StuckOutput, IsNeverConfirmedAsTheChip) {
+  struct TCase {
+    const char *chip;
+    int pin;
+    bool level;
+  };
+  for (const TCase &c : {TCase{"7400", 3, true}, TCase{"7400", 11, false}, TCase{"7474", 5, false},
+                         TCase{"74161", 14, true}, TCase{"7490", 12, false}}) {
+    SCOPED_TRACE(std::string(c.chip) + " pin " + std::to_string(c.pin));
+    const chip::TChipModel &chip = *chip::FindChip(Library().chips, c.chip);
+    TIdentifySearch search(Library().chips, chip.PinCount(), SupplyOf(chip));
+    chip::TLaneSocket socket(chip, chip.PinCount(), RandomPowerUp(7),
+                             {chip::TChipFault::TKind::OutputStuck, -1, c.pin, c.level});
+    RunSearch(search, socket);
+    const TFault fault{c.level ? TFault::TKind::StuckAt1 : TFault::TKind::StuckAt0, c.pin};
+    EXPECT_NE(Confirmed(search, chip, fault), &chip);
+  }
+}
+
+TEST(Answer, NamesTheGroupThatNoSafeStepTellsApart) {
+  const chip::TChipModel &chip = *chip::FindChip(Library().chips, "7437");
+  TIdentifySearch search(Library().chips, 14, {14, 7});
+  chip::TLaneSocket socket(chip, 14, RandomPowerUp(1));
+  RunSearch(search, socket);
+  const TIdentifyAnswer answer = AnswerOf(search, TProgramScore{3, 3, 0}, TLanguage::English);
+  ASSERT_EQ(answer.lines.size(), 1u);
+  EXPECT_TRUE(answer.identified);
+  EXPECT_EQ(answer.lines[0],
+            "The chip is 7400 (К155ЛА3, К555ЛА3, КР1533ЛА3), or a chip of the same pins and "
+            "function: 7437, 74132.");
+}
+
+TEST(Answer, NoneFitsNamesTheStepThatRuledOutTheLast) {
+  // A 7400 powered as if VCC were pin 7: no chip of the 14-pin library has that supply but
+  // the 7400 is read as one that has.
+  TIdentifySearch search(Library().chips, 14, {14, 7});
+  TProbe probe;
+  probe.pins.assign(14, TPinUse::Read);
+  probe.pins[13] = TPinUse::High;
+  probe.pins[6] = TPinUse::Low;
+  TReading everyPinHigh(14, 1);
+  everyPinHigh[13] = everyPinHigh[6] = -1;
+  search.Apply(probe, TReading(14, 1));
+  // Pins 3 and 6 of a powered 7400 with floating inputs read 0: that and more rule out all.
+  search.Apply(probe, everyPinHigh);
+  TReading allLow(14, 0);
+  search.Apply(probe, allLow);
+  EXPECT_EQ(search.Remaining(), 0);
+  const TIdentifyAnswer answer = AnswerOf(search, std::nullopt, TLanguage::English);
+  EXPECT_FALSE(answer.identified);
+  EXPECT_TRUE(answer.lines[0].starts_with(
+      "No library chip of this supply fits; the first step that ruled out the last ones: step "))
+      << answer.lines[0];
+}
+
+TEST(Candidates, OnlyChipsOfTheChosenSupplyAndAtMostThePackagesPins) {
+  TIdentifySearch dip16(Library().chips, 16, {14, 7});
+  ASSERT_FALSE(dip16.Candidates().empty());
+  for (const TCandidate &candidate : dip16.Candidates()) {
+    EXPECT_EQ(SupplyOf(*candidate.chip), (TSupply{14, 7})) << candidate.chip->Name();
+    EXPECT_EQ(candidate.chip->PinCount(), 14) << candidate.chip->Name();
+  }
+  EXPECT_TRUE(TIdentifySearch(Library().chips, 14, {16, 8}).Candidates().empty());
+  EXPECT_TRUE(TIdentifySearch(Library().chips, 14, {7, 7}).Candidates().empty());
+}
+
+}  // namespace
+}  // namespace vantorel::lab
