@@ -56,14 +56,14 @@ TEST(GradeProgram, OneReadOfTheFourOutputsDetectsOnlyWhatTheyShow) {
   const chip::TChipModel chip = Chip("7400");
   const TCoverage coverage = Grade(chip, {"00H00H0H00H001"});
   ASSERT_TRUE(coverage.RightForGoodChip());
-  EXPECT_EQ(FaultsOfClass(coverage, chip, TFaultClass::Detected),
-            (std::set<std::string>{
-                "pin 3 (Y1) stuck at 0", "pin 6 (Y2) stuck at 0", "pin 8 (Y3) stuck at 0",
-                "pin 11 (Y4) stuck at 0", "pin 3 (Y1) open", "pin 6 (Y2) open", "pin 8 (Y3) open",
-                "pin 11 (Y4) open", "pins 2 (B1) and 3 (Y1) shorted",
-                "pins 3 (Y1) and 4 (A2) shorted", "pins 5 (B2) and 6 (Y2) shorted",
-                "pins 8 (Y3) and 9 (A3) shorted", "pins 10 (B3) and 11 (Y4) shorted",
-                "pins 11 (Y4) and 12 (A4) shorted"}));
+  EXPECT_EQ(
+      FaultsOfClass(coverage, chip, TFaultClass::Detected),
+      (std::set<std::string>{
+          "pin 3 (Y1) stuck at 0", "pin 6 (Y2) stuck at 0", "pin 8 (Y3) stuck at 0",
+          "pin 11 (Y4) stuck at 0", "pin 3 (Y1) open", "pin 6 (Y2) open", "pin 8 (Y3) open",
+          "pin 11 (Y4) open", "pins 2 (B1) and 3 (Y1) shorted", "pins 3 (Y1) and 4 (A2) shorted",
+          "pins 5 (B2) and 6 (Y2) shorted", "pins 8 (Y3) and 9 (A3) shorted",
+          "pins 10 (B3) and 11 (Y4) shorted", "pins 11 (Y4) and 12 (A4) shorted"}));
   EXPECT_EQ(FaultsOfClass(coverage, chip, TFaultClass::Untestable), k7400InputBridges);
   EXPECT_EQ(coverage.Testable(), 42);
   EXPECT_EQ(GradeSummaryText("7400", coverage, TLanguage::English),
@@ -133,14 +133,14 @@ TEST(GradeProgram, InputBridgesAreUntestableAndOutOfThePercentage) {
     const TCoverage coverage = Grade(chip, {row.step});
     ASSERT_TRUE(coverage.RightForGoodChip()) << row.chip;
     EXPECT_EQ(FaultsOfClass(coverage, chip, TFaultClass::Untestable), row.untestable) << row.chip;
-    EXPECT_EQ(coverage.Testable(), static_cast<int>(coverage.faults.size() - row.untestable.size()));
+    EXPECT_EQ(coverage.Testable(),
+              static_cast<int>(coverage.faults.size() - row.untestable.size()));
     for (const TFaultOutcome &outcome : coverage.faults) {
       if (outcome.faultClass != TFaultClass::Untestable) continue;
       const TUntestable &why = outcome.untestable;
       EXPECT_EQ(why.kind, TUntestable::TKind::ReadBackOnly);
       EXPECT_TRUE(why.pin == outcome.fault.pin || why.pin == outcome.fault.otherPin) << why.pin;
-      const std::string pin =
-          std::to_string(why.pin) + " (" + chip.Pin(why.pin).name + ")";
+      const std::string pin = std::to_string(why.pin) + " (" + chip.Pin(why.pin).name + ")";
       EXPECT_EQ(UntestableText(why, chip, TLanguage::English),
                 "it would show only as pin " + pin + "'s own read-back");
       EXPECT_EQ(UntestableText(why, chip, TLanguage::Russian),
@@ -162,8 +162,9 @@ TEST(GradeProgram, AReadOfMemoryNothingSetIsWrongForAGoodChipAndGetsNoPercentage
   ASSERT_FALSE(coverage.RightForGoodChip());
   EXPECT_EQ(coverage.goodChipFailure->step, 2);
   EXPECT_TRUE(coverage.goodChipFailure->read);
-  EXPECT_EQ(coverage.goodChipFailure->pins,
-            (std::vector<TPinDisagreement>{{8, false, Level0, LevelX}, {9, false, Level1, LevelX}}));
+  EXPECT_EQ(
+      coverage.goodChipFailure->pins,
+      (std::vector<TPinDisagreement>{{8, false, Level0, LevelX}, {9, false, Level1, LevelX}}));
   TStepDisagreement q2 = *coverage.goodChipFailure;
   q2.pins.erase(q2.pins.begin());
   EXPECT_EQ(DisagreementText(q2, grid, TLanguage::English),
@@ -197,8 +198,8 @@ TEST(GradeProgram, AProgramWrongForAGoodChipNamesTheFirstDisagreeingStepAndPins)
 
 TEST(GradeProgram, Gate1TruthTableCatchesOnlyGate1sFaults) {
   const chip::TChipModel chip = Chip("7400");
-  const TCoverage coverage = Grade(
-      chip, {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1", "10Hxxx0xxxxxx1", "11Lxxx0xxxxxx1"});
+  const TCoverage coverage =
+      Grade(chip, {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1", "10Hxxx0xxxxxx1", "11Lxxx0xxxxxx1"});
   ASSERT_TRUE(coverage.RightForGoodChip());
   EXPECT_EQ(coverage.steps, 4);
   // Y1 shows both levels and, without a pull-up, reads 0 when cut; an open input acts as 1;
@@ -242,9 +243,9 @@ TEST(GradeProgram, ACounterNeverClockedMissesItsMemoryFaults) {
     ASSERT_EQ(inert.faultClass, TFaultClass::Missed) << bit;
     EXPECT_EQ(HintText(low.hint, chip, TLanguage::English),
               std::string("no step reads an effect of memory bit ") + bit + " at 1");
-    EXPECT_EQ(HintText(inert.hint, chip, TLanguage::English),
-              std::string("no step reads the effect of a clock edge that changes memory bit ") +
-                  bit);
+    EXPECT_EQ(
+        HintText(inert.hint, chip, TLanguage::English),
+        std::string("no step reads the effect of a clock edge that changes memory bit ") + bit);
   }
 }
 
@@ -259,24 +260,48 @@ struct THintCase {
 // Each hint where a student's program earns it.
 TEST(GradeProgram, SaysWhyAFaultWasMissed) {
   const THintCase rows[] = {
-      {"7400", {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"}, {TKind::StuckAt0, 1}, THintKind::NeverDriven,
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::StuckAt0, 1},
+       THintKind::NeverDriven,
        "no step drives pin 1 (A1) to 1"},
-      {"7400", {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"}, {TKind::StuckAt1, 3}, THintKind::NeverReadAt,
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::StuckAt1, 3},
+       THintKind::NeverReadAt,
        "pin 3 (Y1) is never read at 0"},
-      {"7400", {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"}, {TKind::StuckAt1, 2},
-       THintKind::DrivenWithoutEffect, "no step drives pin 2 (B1) to 0 with its effect read"},
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::StuckAt1, 2},
+       THintKind::DrivenWithoutEffect,
+       "no step drives pin 2 (B1) to 0 with its effect read"},
       // Gate 2's inputs float high: Y2 = 0, unchecked; A2 low inside would raise it.
-      {"7400", {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"}, {TKind::StuckAt0, 4}, THintKind::Unchecked,
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::StuckAt0, 4},
+       THintKind::Unchecked,
        "step 1 would read 1 instead of 0 on pin 6 (Y2), but does not check that pin"},
-      {"7400", {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"}, {TKind::Open, 6}, THintKind::OpenNeverShows,
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::Open, 6},
+       THintKind::OpenNeverShows,
        "pin 6 (Y2) is never read at 1 without a pull-up nor at 0 with one"},
-      {"7400", {"01Hxxx0xxxxxx1"}, {TKind::Short, 2, 3}, THintKind::NeverApart,
+      {"7400",
+       {"01Hxxx0xxxxxx1"},
+       {TKind::Short, 2, 3},
+       THintKind::NeverApart,
        "no step drives or reads pins 2 (B1) and 3 (Y1) at different levels"},
       // Y1 driven by the tester (a slip): B1 bridged to it reads back 0, nothing else changes.
-      {"7400", {"010xxx0xxxxxx1"}, {TKind::Short, 2, 3}, THintKind::ReadBackOnly,
+      {"7400",
+       {"010xxx0xxxxxx1"},
+       {TKind::Short, 2, 3},
+       THintKind::ReadBackOnly,
        "it would show only as pin 2 (B1)'s own read-back"},
       // CLR1 ignored: Q1 shows the bit the chip powered up with, 1 in some states only.
-      {"7474", {"0001Lx0xx11111"}, {TKind::StuckAt1, 1}, THintKind::SomeStatesOnly,
+      {"7474",
+       {"0001Lx0xx11111"},
+       {TKind::StuckAt1, 1},
+       THintKind::SomeStatesOnly,
        "it shows from some power-up states only: bring the chip to a known state first"},
   };
   for (const THintCase &row : rows) {

@@ -67,11 +67,11 @@ TEST(ChipFaults, NamesTheFaultsOfA7474InOrderPinsFirst) {
   std::vector<std::string> memory;
   for (const TFault &fault : faults)
     if (IsMemoryFault(fault.kind)) memory.push_back(FaultText(fault, chip, TLanguage::English));
-  EXPECT_EQ(memory, (std::vector<std::string>{
-                        "memory bit S1 stuck at 0", "memory bit S1 stuck at 1",
-                        "memory bit S1 keeps its value on a clock edge", "memory bit S2 stuck at 0",
-                        "memory bit S2 stuck at 1",
-                        "memory bit S2 keeps its value on a clock edge"}));
+  EXPECT_EQ(memory,
+            (std::vector<std::string>{"memory bit S1 stuck at 0", "memory bit S1 stuck at 1",
+                                      "memory bit S1 keeps its value on a clock edge",
+                                      "memory bit S2 stuck at 0", "memory bit S2 stuck at 1",
+                                      "memory bit S2 keeps its value on a clock edge"}));
   EXPECT_TRUE(std::is_partitioned(faults.begin(), faults.end(),
                                   [](const TFault &f) { return !IsMemoryFault(f.kind); }));
 }
@@ -98,8 +98,8 @@ TEST(ChipFaults, PinFaultsSitOnSignalPinsAndBridgesOnNeighboursOfARow) {
     }
     int neighbours = 0;
     for (int pin = 1; pin < pins; ++pin)
-      neighbours += pin != pins / 2 && IsSignal(chip.Pin(pin).kind) &&
-                    IsSignal(chip.Pin(pin + 1).kind);
+      neighbours +=
+          pin != pins / 2 && IsSignal(chip.Pin(pin).kind) && IsSignal(chip.Pin(pin + 1).kind);
     EXPECT_EQ(bridges, neighbours) << name;
   }
 }
@@ -121,7 +121,8 @@ void Apply(chip::TLaneSocket &socket, const std::string &letters) {
 // What the tester reads on every pin from every power-up state, x where the states differ.
 std::string ReadAll(const chip::TLaneSocket &socket) {
   std::string read;
-  for (int pin = 1; pin <= socket.PinCount(); ++pin) read += LevelText(CommonLevel(socket.Read(pin)));
+  for (int pin = 1; pin <= socket.PinCount(); ++pin)
+    read += LevelText(CommonLevel(socket.Read(pin)));
   return read;
 }
 
@@ -185,8 +186,8 @@ TEST(FaultySocket, MemoryFaultsHoldOrKeepTheBit) {
   for (const auto &row : rows) {
     chip::TLaneSocket socket = FaultySocket(chip, 14, row.fault);
     std::string q1;
-    for (const char *letters : {"0001xx0xx11111", "1001xx0xx11111", "1101xx0xx11111",
-                                "1111xx0xx11111"}) {
+    for (const char *letters :
+         {"0001xx0xx11111", "1001xx0xx11111", "1101xx0xx11111", "1111xx0xx11111"}) {
       Apply(socket, letters);
       q1 += LevelText(CommonLevel(socket.Read(5)));
     }

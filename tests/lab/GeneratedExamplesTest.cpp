@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "chip/ChipLibrary.h"
 #include "files/CFAFileUnit.h"
 #include "lab/ModelBench.h"
 #include "lab/ProgramGenerator.h"
 #include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
-#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"

@@ -38,8 +38,9 @@ TEST(GenerateVerb, WritesTheProgramOfAChipNamedByAnEquivalentAndSaysWhatItCovers
   EXPECT_TRUE(Contains(made.Output, "42 of 42 testable faults detected, 4 untestable\n"))
       << made.Output;
   EXPECT_TRUE(Contains(made.Output, "no memory: every step stands alone\n")) << made.Output;
-  EXPECT_TRUE(Contains(made.Output, "untestable: pins 1 (A1) and 2 (B1) shorted: it would show "
-                                    "only as pin "))
+  EXPECT_TRUE(Contains(made.Output,
+                       "untestable: pins 1 (A1) and 2 (B1) shorted: it would show "
+                       "only as pin "))
       << made.Output;
   const test::TCliRun check = RunCli("check " + dir + "chip.cfa");
   EXPECT_EQ(check.ExitCode, 0) << check.Output;
@@ -90,14 +91,17 @@ TEST(CoverageVerb, GradesEachFileAgainstTheChipItsDescriptionNames) {
   const test::TCliRun run = RunCli("coverage " + dir + "full.cfa " + dir + "once.cfa");
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_TRUE(Contains(run.Output, "full.cfa: chip 7400, "));
-  EXPECT_TRUE(Contains(run.Output, " steps, 42 of 42 testable faults detected (100.0 %), 4 "
-                                   "untestable\n"))
+  EXPECT_TRUE(Contains(run.Output,
+                       " steps, 42 of 42 testable faults detected (100.0 %), 4 "
+                       "untestable\n"))
       << run.Output;
-  EXPECT_TRUE(Contains(run.Output, "once.cfa: chip 7400, 1 steps, 14 of 42 testable faults "
-                                   "detected (33.3 %), 4 untestable\n"))
+  EXPECT_TRUE(Contains(run.Output,
+                       "once.cfa: chip 7400, 1 steps, 14 of 42 testable faults "
+                       "detected (33.3 %), 4 untestable\n"))
       << run.Output;
-  EXPECT_TRUE(Contains(run.Output, "  untestable: pins 12 (A4) and 13 (B4) shorted: it would "
-                                   "show only as pin "))
+  EXPECT_TRUE(Contains(run.Output,
+                       "  untestable: pins 12 (A4) and 13 (B4) shorted: it would "
+                       "show only as pin "))
       << run.Output;
   EXPECT_TRUE(Contains(run.Output, "14/42")) << run.Output;
 
@@ -125,8 +129,7 @@ TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
   const std::string chips = home + "chips/";
   std::filesystem::create_directory(chips);
   for (const char *name : {"7400", "7402", "7403", "7408", "7474", "74138", "74151", "74161"})
-    std::filesystem::copy_file(FindDataPath("chips/") + name + ".chip",
-                               chips + name + ".chip");
+    std::filesystem::copy_file(FindDataPath("chips/") + name + ".chip", chips + name + ".chip");
   test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
                               {"--chip", GetParam().chip});
   const test::TCliRun run =

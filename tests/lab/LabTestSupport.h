@@ -50,18 +50,30 @@ inline void BuildProgram(TExtStrGr &grid, const std::vector<std::string> &rows) 
     grid.GetCell(kFirstLineColumn, pin)->Mode = letter == '0' || letter == '1' ? ModeOut : ModeIn;
   }
   for (size_t s = 0; s < rows.size(); ++s) {
-    if (rows[s].size() != rows.front().size()) throw std::invalid_argument("rows differ: " + rows[s]);
+    if (rows[s].size() != rows.front().size())
+      throw std::invalid_argument("rows differ: " + rows[s]);
     if (s > 0) grid.InsertLine(KindStep, 0, true);
     const int col = grid.ColCount() - 1;
     for (int pin = 1; pin <= pins; ++pin) {
       TPinsData &cell = *grid.GetCell(col, pin);
       switch (rows[s][static_cast<size_t>(pin - 1)]) {
-        case '0': cell.SetStimulus(Level0); break;
-        case '1': cell.SetStimulus(Level1); break;
-        case 'L': cell.SetExpected(Level0); break;
-        case 'H': cell.SetExpected(Level1); break;
-        case '^': cell.PullUp = Level1; break;
-        default: break;
+        case '0':
+          cell.SetStimulus(Level0);
+          break;
+        case '1':
+          cell.SetStimulus(Level1);
+          break;
+        case 'L':
+          cell.SetExpected(Level0);
+          break;
+        case 'H':
+          cell.SetExpected(Level1);
+          break;
+        case '^':
+          cell.PullUp = Level1;
+          break;
+        default:
+          break;
       }
     }
   }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The model bench: the same program, chip and fault give the same results in process as over a
-// pseudo-terminal; a level that depends on the power-up state is read as x; the run stops where
-// the timed run stops.
+// The model bench: the same program, chip and fault (an output stuck: the one fault the virtual
+// tester and the fault list share) give the same results in process as over a pseudo-terminal; a
+// level that depends on the power-up state is read as x; the run stops where the timed run stops.
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         TAgreementCase{"7400-quad-nand.cfa", "7400", {"--stuck", "3=1"}, {TKind::StuckAt1, 3}},
         TAgreementCase{"7400-quad-nand.cfa", "7403", {}, {}},
         TAgreementCase{
-            "7400-floating-inputs.cfa", "7400", {"--stuck", "14=0"}, {TKind::StuckAt0, 14}}));
+            "7400-floating-inputs.cfa", "7400", {"--stuck", "8=0"}, {TKind::StuckAt0, 8}}));
 
 // The 7474's pins: CLR1 D1 CLK1 PR1 Q1 QN1 GND | QN2 Q2 PR2 CLK2 D2 CLR2 VCC. The flip-flops
 // power up in any state: until a clear, a preset or a clock sets one, its outputs are x.
@@ -129,12 +129,12 @@ TEST(ModelBench, OpenAndBridgedPinsActAsTheirWiresWould) {
     TLevel y2;  // read on pin 6
   } cases[] = {
       {{}, Level0, Level0},
-      {{TKind::Open, 3}, Level1, Level0},        // Y1 cut: the pull-up reads 1
-      {{TKind::Open, 1}, Level0, Level0},        // A1 cut floats high: Y1 still 0
-      {{TKind::StuckAt0, 1}, Level1, Level0},    // A1 low inside the chip
-      {{TKind::StuckAt1, 6}, Level0, Level1},    // Y2 drives 1
-      {{TKind::Short, 3, 4}, Level0, Level1},    // Y1 drives the open A2 low: Y2 goes high
-      {{TKind::Short, 6, 7}, Level0, Level0},    // Y2 to GND
+      {{TKind::Open, 3}, Level1, Level0},      // Y1 cut: the pull-up reads 1
+      {{TKind::Open, 1}, Level0, Level0},      // A1 cut floats high: Y1 still 0
+      {{TKind::StuckAt0, 1}, Level1, Level0},  // A1 low inside the chip
+      {{TKind::StuckAt1, 6}, Level0, Level1},  // Y2 drives 1
+      {{TKind::Short, 3, 4}, Level0, Level1},  // Y1 drives the open A2 low: Y2 goes high
+      {{TKind::Short, 6, 7}, Level0, Level0},  // Y2 to GND
   };
   for (const auto &c : cases) {
     TExtStrGr grid;

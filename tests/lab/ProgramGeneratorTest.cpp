@@ -83,8 +83,8 @@ TEST_P(EveryLibraryChip, ProgramIsValidAndDrivesTheSupplyAndInputs) {
 
   for (int pin = 1; pin <= generated.chip.PinCount(); ++pin) {
     const chip::TPinKind kind = generated.chip.Pin(pin).kind;
-    const bool driven = kind == chip::TPinKind::Input || kind == chip::TPinKind::Vcc ||
-                        kind == chip::TPinKind::Gnd;
+    const bool driven =
+        kind == chip::TPinKind::Input || kind == chip::TPinKind::Vcc || kind == chip::TPinKind::Gnd;
     EXPECT_EQ(grid.GetLine(kFirstLineColumn)->GetPin(pin - 1)->Mode, driven ? ModeOut : ModeIn)
         << "pin " << pin;
   }
@@ -143,15 +143,18 @@ TEST_P(EveryLibraryChip, ExpectsEveryOutputOnceHomed) {
       }
 }
 
-// The pins a chip drives after the picture is applied, as "01z".
-std::string Outputs(const chip::TChip &chip) {
-  std::string drives;
+// What the chip drives on its outputs, as "01z", then its every signal (memory included).
+std::string State(const chip::TChip &chip) {
+  std::string state;
   for (int pin = 1; pin <= chip.Model().PinCount(); ++pin) {
     if (!IsOutput(chip.Model().Pin(pin).kind)) continue;
     const chip::TDrive drive = chip.Drive(pin);
-    drives += drive == chip::TDrive::High ? '1' : drive == chip::TDrive::Low ? '0' : 'z';
+    state += drive == chip::TDrive::High ? '1' : drive == chip::TDrive::Low ? '0' : 'z';
   }
-  return drives;
+  state += ' ';
+  for (int signal = 0; signal < chip.Model().SignalCount(); ++signal)
+    state += chip.Signal(signal) ? '1' : '0';
+  return state;
 }
 
 // Some orders of the changed pins: all of them up to six, else each rotation forwards and
@@ -173,7 +176,7 @@ std::vector<std::vector<int>> Orders(std::vector<int> pins) {
 }
 
 // On a chip powered up in known states, each step's changed bits applied one at a time in any
-// order leave the outputs as applying them at once does.
+// order leave the outputs and the memory as applying them at once does.
 TEST_P(EveryLibraryChip, StepsGiveTheSameOutputsWhateverOrderTheirBitsAreSetIn) {
   const TGenerated &generated = Generated(GetParam());
   const auto levels = DrivenLevels(*generated.grid);
@@ -194,7 +197,7 @@ TEST_P(EveryLibraryChip, StepsGiveTheSameOutputsWhateverOrderTheirBitsAreSetIn) 
           picture[static_cast<size_t>(pin - 1)] = levels[s][static_cast<size_t>(pin - 1)];
           oneByOne.Update(picture, true);
         }
-        ASSERT_EQ(Outputs(oneByOne), Outputs(atOnce))
+        ASSERT_EQ(State(oneByOne), State(atOnce))
             << "step " << s + 1 << ", power-up " << std::hex << seed << ", first pin set "
             << std::dec << order.front();
       }
@@ -212,11 +215,13 @@ TEST(ProgramGenerator, KeepsTheLibrarysProgramsShort) {
   for (const std::string &name : LibraryChipNames()) {
     const TGeneratedProgram &program = Generated(name).program;
     std::printf("%s: %d steps (%d homing), %d of %d faults detected, %zu untestable\n",
-                name.c_str(), program.steps, program.homingSteps, program.detected,
-                program.faults, program.untestable.size());
+                name.c_str(), program.steps, program.homingSteps, program.detected, program.faults,
+                program.untestable.size());
     total += program.steps;
     // The two shift registers with a parallel load need more than 64 steps today.
-    if (name != "74165" && name != "74166") EXPECT_LE(program.steps, 64) << name;
+    if (name != "74165" && name != "74166") {
+      EXPECT_LE(program.steps, 64) << name;
+    }
   }
   std::printf("library: %d steps\n", total);
   EXPECT_LE(total, 1000);
@@ -256,8 +261,8 @@ TEST(ProgramGenerator, NamesPinsAsTheChipDoes) {
 // bits, on as few pins as hold them.
 std::string ChipBeyondBounds(int inputs, int clocks, int bits) {
   const int pins = inputs + 3;
-  std::string text = "chip BIG\npins " + std::to_string(pins) + "\nvcc " +
-                     std::to_string(pins) + "\ngnd " + std::to_string(pins - 1) + "\n";
+  std::string text = "chip BIG\npins " + std::to_string(pins) + "\nvcc " + std::to_string(pins) +
+                     "\ngnd " + std::to_string(pins - 1) + "\n";
   for (int i = 1; i <= inputs; ++i)
     text += "input " + std::to_string(i) + " I" + std::to_string(i) + "\n";
   for (int b = 0; b < bits; ++b) text += "state S" + std::to_string(b) + " = 0\n";
