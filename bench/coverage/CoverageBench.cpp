@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include "chip/ChipLibrary.h"
 #include "cli/Verbs.h"
 #include "files/CFAFileUnit.h"
 #include "lab/Coverage.h"
 #include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
-#include "chip/ChipLibrary.h"
 
 namespace vantorel {
 namespace {
@@ -24,10 +24,6 @@ chip::TChipModel Chip(const std::string &name) {
   auto chip = chip::LoadLibraryChip(FindDataPath("chips/"), name, error);
   if (!chip) throw std::runtime_error(error);
   return *chip;
-}
-
-std::string Table() {
-  return FindDataPath("tipdevice.ini");
 }
 
 bool Load(TExtStrGr &grid, const std::string &path) {
@@ -127,7 +123,6 @@ void BM_GradeGroupOf30Files(benchmark::State &state) {
     args.push_back(dir + "/student" + std::to_string(i) + ".cfa");
     Save(i % 2 ? counter : nand, args.back());
   }
-  args.insert(args.end(), {"--tipdevice", Table()});
   cli::TVerb verb;
   for (const auto &registered : cli::RegisteredVerbs())
     if (registered.name == "coverage") verb = registered;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Grading programs by the faults they catch, on small 7400 programs whose detected and missed
-// faults are worked out by hand from the socket's wiring rules.
+// Grading programs by the faults they catch, on small programs whose detected, missed and
+// untestable faults are worked out by hand from the socket's wire rules.
 
 #include <gtest/gtest.h>
 
@@ -11,49 +11,31 @@
 #include "lab/Coverage.h"
 #include "lab/CoverageText.h"
 #include "platform/Dialogs.h"
-#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/Program7400.h"
-#include "tests/support/VirtualTester.h"
 
 namespace vantorel::lab {
 namespace {
 
+using test::BuildProgram;
 using test::Chip;
-
 using TKind = TFault::TKind;
 using THintKind = TMissHint::TKind;
 
-TModelBench Bench(const chip::TChipModel &chip, const std::string &package) {
-  std::string error;
-  auto found = VirtualTesterPackage(test::ShippedPackageTable(), package, error);
-  if (!found) throw std::runtime_error(error);
-  return TModelBench(chip, *found);
+// The 7400: A1 B1 Y1 A2 B2 Y2 GND | Y3 A3 B3 Y4 A4 B4 VCC.
+TCoverage Grade(const chip::TChipModel &chip, const std::vector<std::string> &rows) {
+  TExtStrGr grid;
+  BuildProgram(grid, rows);
+  return GradeProgram(grid, TModelBench(chip, grid.PinCount()));
 }
 
-// A 7400 program that powers the chip and tests gate 1 only: A1 and B1 driven through the
-// given input pairs, Y1 read and expected; every other pin read and left unchecked.
-void BuildGate1Program(TExtStrGr &grid, const std::vector<std::pair<bool, bool>> &inputs) {
-  grid.InitProgram(14);
-  grid.PackageName = "DIP14";
-  for (int pin : {1, 2, 7, 14}) grid.GetCell(kFirstLineColumn, pin)->Mode = ModeOut;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (i > 0) grid.InsertLine(KindStep, 0, true);
-    const int col = grid.ColCount() - 1;
-    const auto [a, b] = inputs[i];
-    grid.GetCell(col, 1)->SetStimulus(a ? Level1 : Level0);
-    grid.GetCell(col, 2)->SetStimulus(b ? Level1 : Level0);
-    grid.GetCell(col, 3)->SetExpected(a && b ? Level0 : Level1);
-    grid.GetCell(col, 7)->SetStimulus(Level0);
-    grid.GetCell(col, 14)->SetStimulus(Level1);
-  }
-}
-
-std::set<std::string> DetectedFaults(const TCoverage &coverage, const chip::TChipModel &chip) {
-  std::set<std::string> detected;
+std::set<std::string> FaultsOfClass(const TCoverage &coverage, const chip::TChipModel &chip,
+                                    TFaultClass faultClass) {
+  std::set<std::string> faults;
   for (const TFaultOutcome &outcome : coverage.faults)
-    if (outcome.Detected()) detected.insert(FaultText(outcome.fault, chip, TLanguage::English));
-  return detected;
+    if (outcome.faultClass == faultClass)
+      faults.insert(FaultText(outcome.fault, chip, TLanguage::English));
+  return faults;
 }
 
 const TFaultOutcome &Outcome(const TCoverage &coverage, const TFault &fault) {
@@ -63,119 +45,146 @@ const TFaultOutcome &Outcome(const TCoverage &coverage, const TFault &fault) {
   return *found;
 }
 
-TEST(ChipFaults, SignalPinsStuckOutputsOpenAndNeighboursInEachRowShorted) {
-  const std::vector<TFault> faults = ChipFaults(Chip("7400"));
-  // 12 signal pins stuck at 0 and 1, 4 outputs open, 6 + 6 neighbouring pairs.
-  EXPECT_EQ(faults.size(), 24u + 4u + 12u);
-  const auto has = [&](const TFault &f) {
-    return std::find(faults.begin(), faults.end(), f) != faults.end();
-  };
-  EXPECT_TRUE(has({TKind::Short, 6, 7}));
-  EXPECT_TRUE(has({TKind::Short, 13, 14}));
-  EXPECT_FALSE(has({TKind::Short, 7, 8}));   // the ends of the two rows are not side by side
-  EXPECT_FALSE(has({TKind::StuckAt0, 14}));  // supply pins are not signals
-  EXPECT_TRUE(has({TKind::Open, 8}));
-  EXPECT_FALSE(has({TKind::Open, 1}));
-}
+const std::set<std::string> k7400InputBridges = {
+    "pins 1 (A1) and 2 (B1) shorted", "pins 4 (A2) and 5 (B2) shorted",
+    "pins 9 (A3) and 10 (B3) shorted", "pins 12 (A4) and 13 (B4) shorted"};
 
-TEST(GradeProgram, Gate1TruthTableCatchesOnlyGate1sFaults) {
+// One step, every input low, every output read once at 1. Only what shows on an expected
+// output counts: an output low or cut (no pull-up: read 0), and an output bridged to an input
+// driven 0. A stuck input leaves the outputs at 1, and its read-back proves nothing.
+TEST(GradeProgram, OneReadOfTheFourOutputsDetectsOnlyWhatTheyShow) {
   const chip::TChipModel chip = Chip("7400");
-  const TModelBench bench = Bench(chip, "DIP14");
-  TExtStrGr grid;
-  BuildGate1Program(grid, {{false, false}, {false, true}, {true, false}, {true, true}});
-  const TCoverage coverage = GradeProgram(grid, bench);
-
-  EXPECT_TRUE(coverage.RightForGoodChip());
-  EXPECT_EQ(coverage.steps, 4);
-  // The driven inputs read back what holds their wires; Y1 shows both levels and, without a
-  // pull-up, reads 0 when cut; B1 at 0 pulls a bridged Y1 down while Y1 should be 1.
-  const std::set<std::string> expected = {
-      "pin 1 (A1) stuck at 0", "pin 1 (A1) stuck at 1",          "pin 2 (B1) stuck at 0",
-      "pin 2 (B1) stuck at 1", "pin 3 (Y1) stuck at 0",          "pin 3 (Y1) stuck at 1",
-      "pin 3 (Y1) open",       "pins 1 (A1) and 2 (B1) shorted", "pins 2 (B1) and 3 (Y1) shorted"};
-  EXPECT_EQ(DetectedFaults(coverage, chip), expected);
-  EXPECT_EQ(coverage.Detected(), 9);
-  EXPECT_EQ(coverage.Total(), 40);
-  EXPECT_EQ(PercentText(coverage.Detected(), coverage.Total()), "22.5");
-
-  // Gate 2's inputs float high, so Y2 stays 0: stuck at 0 it changes nothing, at 1 it would
-  // be read in step 1, which does not check it; A2 stuck at 0 raises Y2 there.
-  const struct {
-    TFault fault;
-    TMissHint hint;
-  } missed[] = {
-      {{TKind::StuckAt0, 6}, {THintKind::NeverReadAt, 6, 0, Level1}},
-      {{TKind::StuckAt1, 6}, {THintKind::Unchecked, 6, 0, Level1, 1, Level0}},
-      {{TKind::StuckAt0, 4}, {THintKind::Unchecked, 6, 0, Level1, 1, Level0}},
-      {{TKind::Open, 6}, {THintKind::OpenNeverShows, 6}},
-      {{TKind::Short, 6, 7}, {THintKind::NeverApart, 6, 7}},
-      {{TKind::Short, 13, 14}, {THintKind::Unchecked, 13, 0, Level1, 1, Level0}},
-  };
-  for (const auto &m : missed) {
-    const TFaultOutcome &outcome = Outcome(coverage, m.fault);
-    EXPECT_FALSE(outcome.Detected()) << FaultText(m.fault, chip, TLanguage::English);
-    EXPECT_EQ(outcome.hint, m.hint) << FaultText(m.fault, chip, TLanguage::English);
-  }
-}
-
-TEST(GradeProgram, AnInputNeverDrivenHighLeavesItsStuckAt0Missed) {
-  const chip::TChipModel chip = Chip("7400");
-  const TModelBench bench = Bench(chip, "DIP14");
-  TExtStrGr grid;
-  BuildGate1Program(grid, {{false, false}, {false, true}});
-  const TCoverage coverage = GradeProgram(grid, bench);
-
-  const TFaultOutcome &a1Low = Outcome(coverage, {TKind::StuckAt0, 1});
-  EXPECT_FALSE(a1Low.Detected());
-  EXPECT_EQ(a1Low.hint, (TMissHint{THintKind::NeverDriven, 1, 0, Level1}));
-  EXPECT_EQ(HintText(a1Low.hint, chip, TLanguage::English), "no step drives pin 1 (A1) to 1");
-  // Y1 is 1 in both steps, so stuck at 1 it would only show when read at 0.
-  const TFaultOutcome &y1High = Outcome(coverage, {TKind::StuckAt1, 3});
-  EXPECT_EQ(y1High.hint, (TMissHint{THintKind::NeverReadAt, 3, 0, Level0}));
-  EXPECT_EQ(HintText(y1High.hint, chip, TLanguage::English), "pin 3 (Y1) is never read at 0");
-  // A1 stuck at 1 is read back at once in step 1.
-  EXPECT_EQ(Outcome(coverage, {TKind::StuckAt1, 1}).detectingStep, 1);
-}
-
-TEST(GradeProgram, EveryGatesTruthTableCatchesEveryFault) {
-  const chip::TChipModel chip = Chip("7400");
-  const TModelBench bench = Bench(chip, "DIP14");
-  TExtStrGr grid;
-  test::BuildProgram7400(grid, {{false, false}, {false, true}, {true, false}, {true, true}});
-  grid.PackageName = "DIP14";
-  const TCoverage coverage = GradeProgram(grid, bench);
+  const TCoverage coverage = Grade(chip, {"00H00H0H00H001"});
   ASSERT_TRUE(coverage.RightForGoodChip());
-  for (const TFaultOutcome &outcome : coverage.faults)
-    EXPECT_TRUE(outcome.Detected()) << FaultText(outcome.fault, chip, TLanguage::English);
+  EXPECT_EQ(
+      FaultsOfClass(coverage, chip, TFaultClass::Detected),
+      (std::set<std::string>{
+          "pin 3 (Y1) stuck at 0", "pin 6 (Y2) stuck at 0", "pin 8 (Y3) stuck at 0",
+          "pin 11 (Y4) stuck at 0", "pin 3 (Y1) open", "pin 6 (Y2) open", "pin 8 (Y3) open",
+          "pin 11 (Y4) open", "pins 2 (B1) and 3 (Y1) shorted", "pins 3 (Y1) and 4 (A2) shorted",
+          "pins 5 (B2) and 6 (Y2) shorted", "pins 8 (Y3) and 9 (A3) shorted",
+          "pins 10 (B3) and 11 (Y4) shorted", "pins 11 (Y4) and 12 (A4) shorted"}));
+  EXPECT_EQ(FaultsOfClass(coverage, chip, TFaultClass::Untestable), k7400InputBridges);
+  EXPECT_EQ(coverage.Testable(), 42);
+  EXPECT_EQ(GradeSummaryText("7400", coverage, TLanguage::English),
+            "chip 7400, 1 steps, 14 of 42 testable faults detected (33.3 %), 4 untestable");
+  EXPECT_EQ(GradeSummaryText("7400", coverage, TLanguage::Russian),
+            "микросхема 7400, шагов: 1, обнаружено 14 из 42 проверяемых неисправностей (33.3 %), "
+            "непроверяемых: 4");
+}
 
-  // Without the mixed input pairs no step holds a gate's A and B apart: their bridges are
-  // missed, and the hint says why.
-  test::BuildProgram7400(grid, {{false, false}, {true, true}});
-  grid.PackageName = "DIP14";
-  const TCoverage alike = GradeProgram(grid, bench);
-  std::vector<TFault> missed;
-  for (const TFaultOutcome &outcome : alike.faults) {
-    if (outcome.Detected()) continue;
-    missed.push_back(outcome.fault);
-    EXPECT_EQ(outcome.hint,
-              (TMissHint{THintKind::NeverApart, outcome.fault.pin, outcome.fault.otherPin}));
+TEST(GradeProgram, InputsToggledWithNothingExpectedDetectNothing) {
+  const chip::TChipModel chip = Chip("7400");
+  const TCoverage coverage =
+      Grade(chip, {"00x00x0x00x001", "11x11x0x11x111", "01x01x0x01x011", "10x10x0x10x101"});
+  ASSERT_TRUE(coverage.RightForGoodChip());
+  EXPECT_EQ(coverage.Detected(), 0);
+  EXPECT_EQ(GradeSummaryText("7400", coverage, TLanguage::English),
+            "chip 7400, 4 steps, 0 of 42 testable faults detected (0.0 %), 4 untestable");
+  // Every output would read other than the good chip's where some fault acts, unchecked.
+  EXPECT_EQ(Outcome(coverage, {TKind::StuckAt0, 1}).hint,
+            (TMissHint{THintKind::Unchecked, 3, 0, Level1, 2, Level0}));
+}
+
+// A1 stuck at 0 inside the chip: A1 still reads back 1, only Y1 shows it (1 where 0 is due).
+TEST(GradeProgram, AStuckInputIsDetectedOnlyThroughAnOutput) {
+  const chip::TChipModel chip = Chip("7400");
+  const struct {
+    std::vector<std::string> rows;
+    TFaultClass a1Low;
+    int detectingStep;
+    TMissHint hint;
+  } rows[] = {
+      {{"01Hxxx0xxxxxx1", "11Lxxx0xxxxxx1"}, TFaultClass::Detected, 2, {}},
+      {{"01xxxx0xxxxxx1", "11xxxx0xxxxxx1"},
+       TFaultClass::Missed,
+       0,
+       {THintKind::Unchecked, 3, 0, Level1, 2, Level0}},
+  };
+  for (const auto &row : rows) {
+    const TCoverage coverage = Grade(chip, row.rows);
+    const TFaultOutcome &outcome = Outcome(coverage, {TKind::StuckAt0, 1});
+    EXPECT_EQ(outcome.faultClass, row.a1Low) << row.rows[1];
+    EXPECT_EQ(outcome.detectingStep, row.detectingStep) << row.rows[1];
+    if (outcome.faultClass == TFaultClass::Missed) {
+      EXPECT_EQ(outcome.hint, row.hint);
+    }
   }
-  EXPECT_EQ(missed, (std::vector<TFault>{{TKind::Short, 1, 2},
-                                         {TKind::Short, 4, 5},
-                                         {TKind::Short, 9, 10},
-                                         {TKind::Short, 12, 13}}));
+}
+
+// Two driven inputs bridged read 0 where they disagree, and a gate that sees 0 on both gives
+// what it gives with one of them at 0: no output ever shows it.
+TEST(GradeProgram, InputBridgesAreUntestableAndOutOfThePercentage) {
+  const struct {
+    const char *chip;
+    std::string step;
+    std::set<std::string> untestable;
+  } rows[] = {
+      {"7400", "00H00H0H00H001", k7400InputBridges},
+      // A B C D E F GND Y NC NC G H NC VCC; no bridge with a supply or NC pin is listed.
+      {"7430",
+       "1111110Lxx11x1",
+       {"pins 1 (A) and 2 (B) shorted", "pins 2 (B) and 3 (C) shorted",
+        "pins 3 (C) and 4 (D) shorted", "pins 4 (D) and 5 (E) shorted",
+        "pins 5 (E) and 6 (F) shorted", "pins 11 (G) and 12 (H) shorted"}},
+  };
+  for (const auto &row : rows) {
+    const chip::TChipModel chip = Chip(row.chip);
+    const TCoverage coverage = Grade(chip, {row.step});
+    ASSERT_TRUE(coverage.RightForGoodChip()) << row.chip;
+    EXPECT_EQ(FaultsOfClass(coverage, chip, TFaultClass::Untestable), row.untestable) << row.chip;
+    EXPECT_EQ(coverage.Testable(),
+              static_cast<int>(coverage.faults.size() - row.untestable.size()));
+    for (const TFaultOutcome &outcome : coverage.faults) {
+      if (outcome.faultClass != TFaultClass::Untestable) continue;
+      const TUntestable &why = outcome.untestable;
+      EXPECT_EQ(why.kind, TUntestable::TKind::ReadBackOnly);
+      EXPECT_TRUE(why.pin == outcome.fault.pin || why.pin == outcome.fault.otherPin) << why.pin;
+      const std::string pin = std::to_string(why.pin) + " (" + chip.Pin(why.pin).name + ")";
+      EXPECT_EQ(UntestableText(why, chip, TLanguage::English),
+                "it would show only as pin " + pin + "'s own read-back");
+      EXPECT_EQ(UntestableText(why, chip, TLanguage::Russian),
+                "она проявилась бы только при считывании самого вывода " + pin +
+                    ", на который подаётся уровень");
+    }
+  }
+}
+
+// The 7474: CLR1 D1 CLK1 PR1 Q1 QN1 GND | QN2 Q2 PR2 CLK2 D2 CLR2 VCC. Flip-flop 1 is cleared
+// in step 1; flip-flop 2 is read in step 2 before anything sets it.
+TEST(GradeProgram, AReadOfMemoryNothingSetIsWrongForAGoodChipAndGetsNoPercentage) {
+  const chip::TChipModel chip = Chip("7474");
+  TExtStrGr grid;
+  BuildProgram(grid, {"0001LH0xx11111", "1001LH0LH11111"});
+  grid.SetPinName(9, "Q2");
+  const TCoverage coverage = GradeProgram(grid, TModelBench(chip, 14));
+
+  ASSERT_FALSE(coverage.RightForGoodChip());
+  EXPECT_EQ(coverage.goodChipFailure->step, 2);
+  EXPECT_TRUE(coverage.goodChipFailure->read);
+  EXPECT_EQ(
+      coverage.goodChipFailure->pins,
+      (std::vector<TPinDisagreement>{{8, false, Level0, LevelX}, {9, false, Level1, LevelX}}));
+  TStepDisagreement q2 = *coverage.goodChipFailure;
+  q2.pins.erase(q2.pins.begin());
+  EXPECT_EQ(DisagreementText(q2, grid, TLanguage::English),
+            "step 2: pin 9 (Q2) expected 1, but nothing sets it before this step: it depends on "
+            "the state the chip powered up in");
+  EXPECT_EQ(DisagreementText(q2, grid, TLanguage::Russian),
+            "шаг 2: вывод 9 (Q2): ожидалось 1, но до этого шага его ничто не устанавливает: "
+            "уровень зависит от состояния микросхемы после включения");
+  EXPECT_TRUE(coverage.faults.empty());
+  EXPECT_EQ(GradeSummaryText("7474", coverage, TLanguage::English),
+            "chip 7474, 2 steps, wrong for a good chip");
 }
 
 TEST(GradeProgram, AProgramWrongForAGoodChipNamesTheFirstDisagreeingStepAndPins) {
   const chip::TChipModel chip = Chip("7400");
-  const TModelBench bench = Bench(chip, "DIP14");
   TExtStrGr grid;
-  BuildGate1Program(grid, {{false, false}, {true, true}, {true, false}});
+  // The usual slip: a NAND expected to give 1 for 1, 1, and 0 for 1, 0.
+  BuildProgram(grid, {"00Hxxx0xxxxxx1", "11Hxxx0xxxxxx1", "10Lxxx0xxxxxx1"});
   grid.SetPinName(3, "Выход");
-  // The usual slip: a NAND expected to give 1 for 1, 1.
-  grid.GetCell(kFirstStepColumn + 1, 3)->SetExpected(Level1);
-  grid.GetCell(kFirstStepColumn + 2, 3)->SetExpected(Level0);
-  const TCoverage coverage = GradeProgram(grid, bench);
+  const TCoverage coverage = GradeProgram(grid, TModelBench(chip, 14));
 
   ASSERT_FALSE(coverage.RightForGoodChip());
   EXPECT_EQ(coverage.goodChipFailure->step, 2);
@@ -185,12 +194,128 @@ TEST(GradeProgram, AProgramWrongForAGoodChipNamesTheFirstDisagreeingStepAndPins)
             "step 2: pin 3 (Выход) expected 1, read 0");
   EXPECT_EQ(DisagreementText(*coverage.goodChipFailure, grid, TLanguage::Russian),
             "шаг 2: вывод 3 (Выход): ожидалось 1, прочитано 0");
-  // Only step 1 passes on a good chip, so only it may detect a fault.
-  for (const TFaultOutcome &outcome : coverage.faults)
-    EXPECT_TRUE(outcome.detectingStep == 0 || outcome.detectingStep == 1);
 }
 
-TEST(BenchForProgram, TakesTheVirtualTestersPackageOfTheProgramAndAChipThatFitsIt) {
+TEST(GradeProgram, Gate1TruthTableCatchesOnlyGate1sFaults) {
+  const chip::TChipModel chip = Chip("7400");
+  const TCoverage coverage =
+      Grade(chip, {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1", "10Hxxx0xxxxxx1", "11Lxxx0xxxxxx1"});
+  ASSERT_TRUE(coverage.RightForGoodChip());
+  EXPECT_EQ(coverage.steps, 4);
+  // Y1 shows both levels and, without a pull-up, reads 0 when cut; an open input acts as 1;
+  // B1 at 0 pulls a bridged Y1 down while Y1 should be 1.
+  EXPECT_EQ(FaultsOfClass(coverage, chip, TFaultClass::Detected),
+            (std::set<std::string>{"pin 1 (A1) stuck at 0", "pin 1 (A1) stuck at 1",
+                                   "pin 2 (B1) stuck at 0", "pin 2 (B1) stuck at 1",
+                                   "pin 3 (Y1) stuck at 0", "pin 3 (Y1) stuck at 1",
+                                   "pin 1 (A1) open", "pin 2 (B1) open", "pin 3 (Y1) open",
+                                   "pins 2 (B1) and 3 (Y1) shorted"}));
+  EXPECT_EQ(PercentText(coverage.Detected(), coverage.Testable()), "23.8");
+}
+
+TEST(GradeProgram, EveryGatesTruthTableCatchesEveryTestableFault) {
+  const chip::TChipModel chip = Chip("7400");
+  TExtStrGr grid;
+  test::BuildProgram7400(grid, {{false, false}, {false, true}, {true, false}, {true, true}});
+  const TCoverage coverage = GradeProgram(grid, TModelBench(chip, 14));
+  ASSERT_TRUE(coverage.RightForGoodChip());
+  for (const TFaultOutcome &outcome : coverage.faults)
+    EXPECT_NE(outcome.faultClass, TFaultClass::Missed)
+        << FaultText(outcome.fault, chip, TLanguage::English);
+  EXPECT_EQ(coverage.Detected(), coverage.Testable());
+  EXPECT_EQ(PercentText(coverage.Detected(), coverage.Testable()), "100.0");
+}
+
+// The 7493: CKB R01 R02 NC VCC NC NC QC QB GND QD QA NC CKA. Cleared and read, never clocked:
+// a bit stuck at 1 shows against the clear, one stuck at 0 or one that ignores its clock never
+// shows.
+TEST(GradeProgram, ACounterNeverClockedMissesItsMemoryFaults) {
+  const chip::TChipModel chip = Chip("7493");
+  const TCoverage coverage = Grade(chip, {"011x1xxLL0LLx0", "001x1xxLL0LLx0"});
+  ASSERT_TRUE(coverage.RightForGoodChip());
+  for (const char *bit : {"SA", "SB", "SC", "SD"}) {
+    int signal = 0;
+    while (chip.SignalName(signal) != bit) ++signal;
+    EXPECT_TRUE(Outcome(coverage, {TKind::MemoryStuckAt1, 0, 0, signal}).Detected()) << bit;
+    const TFaultOutcome &low = Outcome(coverage, {TKind::MemoryStuckAt0, 0, 0, signal});
+    const TFaultOutcome &inert = Outcome(coverage, {TKind::MemoryInert, 0, 0, signal});
+    ASSERT_EQ(low.faultClass, TFaultClass::Missed) << bit;
+    ASSERT_EQ(inert.faultClass, TFaultClass::Missed) << bit;
+    EXPECT_EQ(HintText(low.hint, chip, TLanguage::English),
+              std::string("no step reads an effect of memory bit ") + bit + " at 1");
+    EXPECT_EQ(
+        HintText(inert.hint, chip, TLanguage::English),
+        std::string("no step reads the effect of a clock edge that changes memory bit ") + bit);
+  }
+}
+
+struct THintCase {
+  const char *chip;
+  std::vector<std::string> rows;
+  TFault fault;
+  TMissHint::TKind kind;
+  const char *english;
+};
+
+// Each hint where a student's program earns it.
+TEST(GradeProgram, SaysWhyAFaultWasMissed) {
+  const THintCase rows[] = {
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::StuckAt0, 1},
+       THintKind::NeverDriven,
+       "no step drives pin 1 (A1) to 1"},
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::StuckAt1, 3},
+       THintKind::NeverReadAt,
+       "pin 3 (Y1) is never read at 0"},
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::StuckAt1, 2},
+       THintKind::DrivenWithoutEffect,
+       "no step drives pin 2 (B1) to 0 with its effect read"},
+      // Gate 2's inputs float high: Y2 = 0, unchecked; A2 low inside would raise it.
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::StuckAt0, 4},
+       THintKind::Unchecked,
+       "step 1 would read 1 instead of 0 on pin 6 (Y2), but does not check that pin"},
+      {"7400",
+       {"00Hxxx0xxxxxx1", "01Hxxx0xxxxxx1"},
+       {TKind::Open, 6},
+       THintKind::OpenNeverShows,
+       "pin 6 (Y2) is never read at 1 without a pull-up nor at 0 with one"},
+      {"7400",
+       {"01Hxxx0xxxxxx1"},
+       {TKind::Short, 2, 3},
+       THintKind::NeverApart,
+       "no step drives or reads pins 2 (B1) and 3 (Y1) at different levels"},
+      // Y1 driven by the tester (a slip): B1 bridged to it reads back 0, nothing else changes.
+      {"7400",
+       {"010xxx0xxxxxx1"},
+       {TKind::Short, 2, 3},
+       THintKind::ReadBackOnly,
+       "it would show only as pin 2 (B1)'s own read-back"},
+      // CLR1 ignored: Q1 shows the bit the chip powered up with, 1 in some states only.
+      {"7474",
+       {"0001Lx0xx11111"},
+       {TKind::StuckAt1, 1},
+       THintKind::SomeStatesOnly,
+       "it shows from some power-up states only: bring the chip to a known state first"},
+  };
+  for (const THintCase &row : rows) {
+    const chip::TChipModel chip = Chip(row.chip);
+    const TCoverage coverage = Grade(chip, row.rows);
+    ASSERT_TRUE(coverage.RightForGoodChip()) << row.english;
+    const TFaultOutcome &outcome = Outcome(coverage, row.fault);
+    ASSERT_EQ(outcome.faultClass, TFaultClass::Missed) << row.english;
+    EXPECT_EQ(outcome.hint.kind, row.kind) << row.english;
+    EXPECT_EQ(HintText(outcome.hint, chip, TLanguage::English), row.english);
+  }
+}
+
+TEST(BenchForProgram, TakesAChipThatFitsTheProgramsPackage) {
   TExtStrGr grid;
   TScriptedDialogs dialogs;
   TCFAFile file(dialogs);
@@ -199,24 +324,19 @@ TEST(BenchForProgram, TakesTheVirtualTestersPackageOfTheProgramAndAChipThatFitsI
       file.LoadFromFile(std::string(VANTOREL_SOURCE_DIR) + "/data/examples/7400-quad-nand.cfa"));
   const chip::TChipModel nand = Chip("7400");
   TBenchProblem problem;
-  const auto bench = BenchForProgram(grid, nand, test::ShippedPackageTable(), problem);
-  ASSERT_TRUE(bench) << problem.detail;
-  const TCoverage coverage = GradeProgram(grid, *bench);
-  EXPECT_TRUE(coverage.RightForGoodChip());
-  EXPECT_EQ(coverage.Total(), 40);
+  const auto bench = BenchForProgram(grid, nand, problem);
+  ASSERT_TRUE(bench);
+  EXPECT_EQ(bench->PinCount(), 14);
+  EXPECT_TRUE(GradeProgram(grid, *bench).RightForGoodChip());
 
   const chip::TChipModel counter = Chip("74161");
-  EXPECT_FALSE(BenchForProgram(grid, counter, test::ShippedPackageTable(), problem));
+  EXPECT_FALSE(BenchForProgram(grid, counter, problem));
+  EXPECT_EQ(problem.kind, TBenchProblem::TKind::ChipTooLarge);
   EXPECT_EQ(BenchProblemText(problem, grid, counter, TLanguage::English),
             "the chip 74161 has 16 pins, the program's package DIP14 14");
   EXPECT_EQ(BenchProblemText(problem, grid, counter, TLanguage::Russian),
             "у микросхемы 74161 16 выводов, а в корпусе DIP14 программы 14: она в нём не "
             "помещается");
-  grid.PackageName = "SOIC99";
-  EXPECT_FALSE(BenchForProgram(grid, nand, test::ShippedPackageTable(), problem));
-  EXPECT_EQ(problem.kind, TBenchProblem::TKind::NoPackage);
-  EXPECT_EQ(BenchProblemText(problem, grid, nand, TLanguage::Russian),
-            "виртуальный тестер не знает корпуса SOIC99 программы, оценить её нельзя");
 }
 
 TEST(CopyProgram, GradingTheCopyLeavesTheOriginalsResultsAndGivesTheSameProgram) {
@@ -235,7 +355,8 @@ TEST(CopyProgram, GradingTheCopyLeavesTheOriginalsResultsAndGivesTheSameProgram)
   file.Grid = &copy;
   EXPECT_EQ(file.ProgramText(), before);
 
-  GradeProgram(copy, Bench(Chip("7400"), "DIP14"));
+  const chip::TChipModel chip = Chip("7400");
+  GradeProgram(copy, TModelBench(chip, 14));
   file.Grid = &original;
   EXPECT_EQ(file.ProgramText(), before);
   EXPECT_EQ(original.GetCell(kFirstStepColumn, 3)->Result, Level0);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The generated example programs of data/examples/generated: one per library chip, the same as
 // the generator makes now, passed over the line by the virtual tester with that chip in its
-// socket and failed by the same chip with an output stuck.
+// socket and failed on the model bench by the same chip with an output stuck.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "chip/ChipLibrary.h"
 #include "files/CFAFileUnit.h"
+#include "lab/ModelBench.h"
 #include "lab/ProgramGenerator.h"
 #include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
-#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -60,35 +61,39 @@ TEST_P(GeneratedExample, IsWhatTheGeneratorMakesNow) {
       << " is not what the generator makes: run scripts/generate-examples";
 }
 
-// Over the pseudo-terminal with vantorel-cli run: every step passes on the chip, and with its
-// first output stuck at the level step 1 does not expect, step 1 fails. At the shortest step
-// interval: the longest program has some six hundred steps.
-TEST_P(GeneratedExample, PassesTheVirtualChipAndFailsItWithAnOutputStuck) {
-  const std::string program = ExamplePath(GetParam());
+// Over the pseudo-terminal with vantorel-cli run, once per chip (the slow part): every step
+// passes on the chip, at the shortest step interval.
+TEST_P(GeneratedExample, PassesTheVirtualChip) {
   const std::string home = test::MakeTempDir("example");
   std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
-  const std::string portDir = test::UseFreshPortDirectory();
-  {
-    test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(), {"--chip", GetParam()});
-    const test::TCliRun run = test::RunCli("run " + program + " --interval 51 --home " + home);
-    EXPECT_EQ(run.ExitCode, 0) << run.Output;
-    EXPECT_NE(run.Output.find(" 0 failed"), std::string::npos) << run.Output;
-  }
+  test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
+                              {"--chip", GetParam()});
+  const test::TCliRun run =
+      test::RunCli("run " + ExamplePath(GetParam()) + " --interval 51 --home " + home);
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_NE(run.Output.find(" 0 failed"), std::string::npos) << run.Output;
+}
 
+// On the model bench: with the first output stuck at the other level than the first step that
+// expects it at 0 or 1, that step fails there.
+TEST_P(GeneratedExample, FailsTheChipWithAnOutputStuck) {
   int output = 0;
   for (int pin = chip_->PinCount(); pin >= 1; --pin) {
     const chip::TPinKind kind = chip_->Pin(pin).kind;
     if (kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector) output = pin;
   }
   ASSERT_NE(output, 0);
-  const bool expectedHigh = grid_.FindStep(1)->GetPin(output - 1)->Expected == Level1;
-  const std::string stuck = std::to_string(output) + "=" + (expectedHigh ? "0" : "1");
-  test::TVirtualTester tester(portDir, "vt", test::ShippedPackageTable(),
-                              {"--chip", GetParam(), "--stuck", stuck});
-  const test::TCliRun run = test::RunCli("run " + program + " --interval 51 --home " + home);
-  EXPECT_EQ(run.ExitCode, 1) << run.Output;
-  EXPECT_NE(run.Output.find("step 1: FAILED: pin " + std::to_string(output)), std::string::npos)
-      << run.Output;
+  int step = 1;
+  while (step <= grid_.LastStepNumber() &&
+         grid_.FindStep(step)->GetPin(output - 1)->Expected == LevelX)
+    ++step;
+  ASSERT_LE(step, grid_.LastStepNumber()) << "pin " << output << " is never expected";
+  const TPinsData &cell = *grid_.FindStep(step)->GetPin(output - 1);
+  const TFault stuck{cell.Expected == Level1 ? TFault::TKind::StuckAt0 : TFault::TKind::StuckAt1,
+                     output};
+  TModelBench(*chip_, grid_.PinCount()).Run(grid_, stuck);
+  EXPECT_NE(cell.Result, cell.Expected) << "step " << step << " pin " << output;
+  EXPECT_NE(cell.Result, LevelX) << "step " << step << " pin " << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, GeneratedExample, testing::ValuesIn(LibraryChipNames()),

@@ -34,8 +34,13 @@ TEST(GenerateVerb, WritesTheProgramOfAChipNamedByAnEquivalentAndSaysWhatItCovers
   const test::TCliRun made =
       RunCli("generate к155ла3 " + dir + "chip.cfa --chips " + dir + "chips");
   ASSERT_EQ(made.ExitCode, 0) << made.Output;
-  EXPECT_TRUE(Contains(made.Output, "7400 in DIP14: 4 steps")) << made.Output;
-  EXPECT_TRUE(Contains(made.Output, "block 4: A4 B4 -> Y4: 4 of 4 input combinations"))
+  EXPECT_TRUE(Contains(made.Output, "7400 in DIP14: ")) << made.Output;
+  EXPECT_TRUE(Contains(made.Output, "42 of 42 testable faults detected, 4 untestable\n"))
+      << made.Output;
+  EXPECT_TRUE(Contains(made.Output, "no memory: every step stands alone\n")) << made.Output;
+  EXPECT_TRUE(Contains(made.Output,
+                       "untestable: pins 1 (A1) and 2 (B1) shorted: it would show "
+                       "only as pin "))
       << made.Output;
   const test::TCliRun check = RunCli("check " + dir + "chip.cfa");
   EXPECT_EQ(check.ExitCode, 0) << check.Output;
@@ -71,6 +76,43 @@ TEST(GenerateVerb, RefusesAnUnknownChipAndBadArguments) {
   }
 }
 
+// A generated program and a one-step one graded as a teacher grades a group: a line each,
+// the untestable faults, then the table.
+TEST(CoverageVerb, GradesEachFileAgainstTheChipItsDescriptionNames) {
+  const std::string dir = test::MakeTempDir("coverage");
+  ASSERT_EQ(RunCli("generate 7400 " + dir + "full.cfa").ExitCode, 0);
+  test::WriteFile(dir + "once.cfa",
+                  "<head korpus=\"DIP14\" pincount=\"14\" name=\"DIP14, 7400, g, s\">\r\n"
+                  "<names caption=\"1,2,3,4,5,6,7,8,9,10,11,12,13,14\">\r\n"
+                  "<confa1 mask=\"1,1,0,1,1,0,1,0,1,1,0,1,1,1\">\r\n"
+                  "<id1 type=\"infa\" bits=\"0,0,1,0,0,1,0,1,0,0,1,0,0,1\"\r\n"
+                  " test=\"x,x,1,x,x,1,x,1,x,x,1,x,x,x\"\r\n"
+                  " resistors=\"0,0,0,0,0,0,0,0,0,0,0,0,0,0\">\r\n");
+  const test::TCliRun run = RunCli("coverage " + dir + "full.cfa " + dir + "once.cfa");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_TRUE(Contains(run.Output, "full.cfa: chip 7400, "));
+  EXPECT_TRUE(Contains(run.Output,
+                       " steps, 42 of 42 testable faults detected (100.0 %), 4 "
+                       "untestable\n"))
+      << run.Output;
+  EXPECT_TRUE(Contains(run.Output,
+                       "once.cfa: chip 7400, 1 steps, 14 of 42 testable faults "
+                       "detected (33.3 %), 4 untestable\n"))
+      << run.Output;
+  EXPECT_TRUE(Contains(run.Output,
+                       "  untestable: pins 12 (A4) and 13 (B4) shorted: it would "
+                       "show only as pin "))
+      << run.Output;
+  EXPECT_TRUE(Contains(run.Output, "14/42")) << run.Output;
+
+  // The package table and home of the old grading are no options any more.
+  for (const char *gone : {" --home ", " --tipdevice "}) {
+    const test::TCliRun refused = RunCli("coverage " + dir + "once.cfa" + gone + dir);
+    EXPECT_EQ(refused.ExitCode, 2) << refused.Output;
+    EXPECT_TRUE(Contains(refused.Output, "unknown option")) << refused.Output;
+  }
+}
+
 struct TIdentifyCase {
   const char *chip;
   const char *package;
@@ -87,8 +129,7 @@ TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
   const std::string chips = home + "chips/";
   std::filesystem::create_directory(chips);
   for (const char *name : {"7400", "7402", "7403", "7408", "7474", "74138", "74151", "74161"})
-    std::filesystem::copy_file(FindDataPath("chips/") + name + ".chip",
-                               chips + name + ".chip");
+    std::filesystem::copy_file(FindDataPath("chips/") + name + ".chip", chips + name + ".chip");
   test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
                               {"--chip", GetParam().chip});
   const test::TCliRun run =

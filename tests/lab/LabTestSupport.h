@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the teaching tools' tests share: the shipped chip library and the virtual tester's
-// packages. A chip or package that is not there throws, failing the test that asked.
+// What the teaching tools' tests share: the shipped chip library, chips written inline, and
+// programs written as rows of pin letters. A chip that is not there or does not parse throws,
+// failing the test that asked.
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "lab/ModelBench.h"
 #include "chip/ChipLibrary.h"
+#include "grid/ExtStrGrUnit.h"
 #include "platform/DataFiles.h"
-#include "tests/support/VirtualTester.h"
 
 namespace vantorel::test {
 
@@ -29,12 +29,67 @@ inline chip::TChipModel Chip(const std::string &name) {
   return *chip;
 }
 
-// The virtual tester's package of that name in the shipped package table.
-inline chip::TPackage Package(const std::string &name) {
+// A chip from its description written in the test.
+inline chip::TChipModel ParseChip(const std::string &description) {
   std::string error;
-  auto package = lab::VirtualTesterPackage(ShippedPackageTable(), name, error);
-  if (!package) throw std::runtime_error(error);
-  return *package;
+  auto chip = chip::TChipModel::Parse(description, error);
+  if (!chip) throw std::runtime_error(error);
+  return *chip;
+}
+
+// A program of one configuration built from rows, one per step, of one letter per pin (pin 1
+// first): '0' and '1' driven, 'L' and 'H' read and expected at that level, 'x' read unchecked,
+// '^' read with its pull-up on, unchecked. The first row decides which pins are driven.
+inline void BuildProgram(TExtStrGr &grid, const std::vector<std::string> &rows) {
+  if (rows.empty()) throw std::invalid_argument("a program needs a step");
+  const int pins = static_cast<int>(rows.front().size());
+  grid.InitProgram(pins);
+  grid.PackageName = "DIP" + std::to_string(pins);
+  for (int pin = 1; pin <= pins; ++pin) {
+    const char letter = rows.front()[static_cast<size_t>(pin - 1)];
+    grid.GetCell(kFirstLineColumn, pin)->Mode = letter == '0' || letter == '1' ? ModeOut : ModeIn;
+  }
+  for (size_t s = 0; s < rows.size(); ++s) {
+    if (rows[s].size() != rows.front().size())
+      throw std::invalid_argument("rows differ: " + rows[s]);
+    if (s > 0) grid.InsertLine(KindStep, 0, true);
+    const int col = grid.ColCount() - 1;
+    for (int pin = 1; pin <= pins; ++pin) {
+      TPinsData &cell = *grid.GetCell(col, pin);
+      switch (rows[s][static_cast<size_t>(pin - 1)]) {
+        case '0':
+          cell.SetStimulus(Level0);
+          break;
+        case '1':
+          cell.SetStimulus(Level1);
+          break;
+        case 'L':
+          cell.SetExpected(Level0);
+          break;
+        case 'H':
+          cell.SetExpected(Level1);
+          break;
+        case '^':
+          cell.PullUp = Level1;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  grid.SetModified(false);
+}
+
+// Every step's results as text, "s1:0110...;s2:...", x for no result.
+inline std::string Results(const TExtStrGr &grid) {
+  std::string text;
+  for (const auto &line : grid.Lines) {
+    if (line->Kind != KindStep) continue;
+    text += "s" + std::to_string(line->Number) + ":";
+    for (int i = 0; i < grid.PinCount(); ++i) text += LevelText(line->GetPin(i)->Result);
+    text += ';';
+  }
+  return text;
 }
 
 }  // namespace vantorel::test

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The model bench against the virtual tester: the same program, chip and fault give the same
-// results in process as over a pseudo-terminal, so coverage and generated programs can trust it.
+// The model bench: the same program, chip and fault (an output stuck: the one fault the virtual
+// tester and the fault list share) give the same results in process as over a pseudo-terminal; a
+// level that depends on the power-up state is read as x; the run stops where the timed run stops.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include "files/CFAFileUnit.h"
 #include "lab/ModelBench.h"
 #include "platform/Dialogs.h"
-#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -18,30 +18,16 @@
 namespace vantorel::lab {
 namespace {
 
+using test::BuildProgram;
 using test::Chip;
-using test::Package;
+using test::Results;
+using TKind = TFault::TKind;
 
 bool LoadProgram(TExtStrGr &grid, const std::string &path) {
   TScriptedDialogs dialogs;
   TCFAFile file(dialogs);
   file.Grid = &grid;
   return file.LoadFromFile(path);
-}
-
-// Every step's results as text, "s1:0110...;s2:...", x for no result.
-std::string Results(TExtStrGr &grid) {
-  std::string text;
-  for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
-    const TStrGrLine *line = grid.GetLine(col);
-    if (line->Kind != KindStep) continue;
-    text += "s" + std::to_string(line->Number) + ":";
-    for (int i = 0; i < grid.PinCount(); ++i) {
-      const TLevel result = line->GetPin(i)->Result;
-      text += result == Level1 ? '1' : result == Level0 ? '0' : 'x';
-    }
-    text += ';';
-  }
-  return text;
 }
 
 struct TAgreementCase {
@@ -75,14 +61,13 @@ TEST_P(ModelBenchAgreement, GivesTheVirtualTestersResults) {
   TExtStrGr inProcess;
   ASSERT_TRUE(LoadProgram(inProcess, program));
   const chip::TChipModel chip = Chip(row.chip);
-  const TModelBench bench(chip, Package(inProcess.PackageName));
+  const TModelBench bench(chip, inProcess.PinCount());
   bench.Run(inProcess, row.fault);
 
   EXPECT_EQ(Results(inProcess), Results(overTheLine));
   EXPECT_NE(Results(inProcess).find_first_of("01"), std::string::npos);
 }
 
-using TKind = TFault::TKind;
 INSTANTIATE_TEST_SUITE_P(
     Examples, ModelBenchAgreement,
     testing::Values(
@@ -90,37 +75,89 @@ INSTANTIATE_TEST_SUITE_P(
         TAgreementCase{"7400-quad-nand.cfa", "7400", {"--stuck", "3=1"}, {TKind::StuckAt1, 3}},
         TAgreementCase{"7400-quad-nand.cfa", "7403", {}, {}},
         TAgreementCase{
-            "7400-floating-inputs.cfa", "7400", {"--stuck", "14=0"}, {TKind::StuckAt0, 14}}));
+            "7400-floating-inputs.cfa", "7400", {"--stuck", "8=0"}, {TKind::StuckAt0, 8}}));
 
-// The faults the virtual tester has no option for, on the 7400 in DIP14 with a step that
-// drives A1 = B1 = 1 (Y1 pulls low) and reads Y1 (pin 3) with its pull-up on.
-TEST(ModelBenchFaults, OpenAndShortedPinsActAsTheirWiresWould) {
+// The 7474's pins: CLR1 D1 CLK1 PR1 Q1 QN1 GND | QN2 Q2 PR2 CLK2 D2 CLR2 VCC. The flip-flops
+// power up in any state: until a clear, a preset or a clock sets one, its outputs are x.
+TEST(ModelBench, ReadsAFlipFlopAsXUntilSomethingSetsItThenTheSameFromEveryState) {
+  const chip::TChipModel chip = Chip("7474");
+  const TModelBench bench(chip, 14);
+  TExtStrGr grid;
+  BuildProgram(grid, {
+                         "1001xx0xx10011",  // nothing set yet
+                         "0001xx0xx10011",  // CLR1 low: Q1 = 0, QN1 = 1
+                         "1001xx0xx10011",  // released, flip-flop 1 keeps 0
+                         "1001xx0xx11011",  // CLK2 rises with D2 = 0: Q2 = 0
+                         "1001xx0xx01011",  // PR2 low: Q2 = 1
+                     });
+  EXPECT_EQ(bench.Run(grid), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Results(grid),
+            "s1:1001xx0xx10011;"
+            "s2:0001010xx10011;"
+            "s3:1001010xx10011;"
+            "s4:10010101011011;"
+            "s5:10010100101011;");
+}
+
+// A configuration with no step after it ends the run, as on the tester: the steps after it are
+// never run, and their cells keep no result from an earlier run.
+TEST(ModelBench, StopsAtAConfigurationWithoutAStep) {
   const chip::TChipModel chip = Chip("7400");
-  const TModelBench bench(chip, Package("DIP14"));
+  const TModelBench bench(chip, 14);
+  TExtStrGr grid;
+  BuildProgram(grid, {"00H00H0H00H001", "11L11L0L11L111", "11L11L0L11L111", "00H00H0H00H001"});
+  // Steps 2 and 3 become configurations: two in a row, the second with no step after it.
+  for (int col : {kFirstStepColumn + 1, kFirstStepColumn + 2})
+    grid.SetLineAt(col, std::make_unique<TStrGrLine>(KindConfig, 14, 0, grid.LineAt(col - 1)));
+  grid.GetCell(kFirstStepColumn + 3, 3)->Result = Level1;  // from an earlier run
+
+  const TBenchProgram program = BenchProgramOf(grid);
+  ASSERT_EQ(program.steps.size(), 1u);
+  EXPECT_EQ(program.unreached, std::vector<int>{4});
+  EXPECT_EQ(bench.Run(grid), std::vector<int>{1});
+  EXPECT_EQ(Results(grid), "s1:00100101001001;s4:xxxxxxxxxxxxxx;");
+}
+
+// The 7400 in DIP14, A1 = B1 = 1 (Y1 pulls low) and Y1 read with its pull-up on; gate 2's
+// inputs left open (they float high: Y2 = 0).
+TEST(ModelBench, OpenAndBridgedPinsActAsTheirWiresWould) {
+  const chip::TChipModel chip = Chip("7400");
+  const TModelBench bench(chip, 14);
   const struct {
     TFault fault;
     TLevel y1;  // read on pin 3
-    TLevel y2;  // read on pin 6, gate 2's inputs left open (float high): Y2 = 0
+    TLevel y2;  // read on pin 6
   } cases[] = {
       {{}, Level0, Level0},
-      {{TKind::Open, 3}, Level1, Level0},        // Y1 cut: the pull-up reads 1
-      {{TKind::Open, 1}, Level0, Level0},        // A1 cut floats high: Y1 still 0
-      {{TKind::Short, 3, 4}, Level0, Level1},    // Y1 drives the open A2 low: Y2 goes high
-      {{TKind::Short, 13, 14}, Level1, Level0},  // VCC to a driven-0 pin: unpowered, Y1 pulled up
-      {{TKind::Short, 6, 7}, Level0, Level0},    // Y2 to GND
+      {{TKind::Open, 3}, Level1, Level0},      // Y1 cut: the pull-up reads 1
+      {{TKind::Open, 1}, Level0, Level0},      // A1 cut floats high: Y1 still 0
+      {{TKind::StuckAt0, 1}, Level1, Level0},  // A1 low inside the chip
+      {{TKind::StuckAt1, 6}, Level0, Level1},  // Y2 drives 1
+      {{TKind::Short, 3, 4}, Level0, Level1},  // Y1 drives the open A2 low: Y2 goes high
+      {{TKind::Short, 6, 7}, Level0, Level0},  // Y2 to GND
   };
   for (const auto &c : cases) {
     TExtStrGr grid;
-    grid.InitProgram(14);  // one configuration, one step
-    TStrGrLine *config = grid.GetLine(kFirstLineColumn);
-    TStrGrLine *step = grid.GetLine(kFirstStepColumn);
-    for (int pin : {1, 2, 7, 14, 13}) config->GetPin(pin - 1)->Mode = ModeOut;
-    for (int pin : {1, 2, 14}) step->GetPin(pin - 1)->Stimulus = Level1;
-    step->GetPin(2)->PullUp = Level1;
+    BuildProgram(grid, {"11^xxx0xxxxxx1"});
     bench.Run(grid, c.fault);
-    EXPECT_EQ(step->GetPin(2)->Result, c.y1) << static_cast<int>(c.fault.kind) << c.fault.pin;
-    EXPECT_EQ(step->GetPin(5)->Result, c.y2) << static_cast<int>(c.fault.kind) << c.fault.pin;
+    const TStrGrLine &step = *grid.FindStep(1);
+    EXPECT_EQ(step.GetPin(2)->Result, c.y1) << static_cast<int>(c.fault.kind) << c.fault.pin;
+    EXPECT_EQ(step.GetPin(5)->Result, c.y2) << static_cast<int>(c.fault.kind) << c.fault.pin;
   }
+}
+
+TEST(CommonLevel, IsTheLevelOfEveryLaneOrX) {
+  const struct {
+    chip::TLanes lanes;
+    TLevel level;
+  } rows[] = {
+      {chip::TLanes::Known(true), Level1},
+      {chip::TLanes::Known(false), Level0},
+      {{0x0F, ~0x0FULL}, LevelX},  // depends on the power-up state
+      {{~0ULL >> 1, 0}, LevelX},   // one lane unknown
+      {{}, LevelX},
+  };
+  for (const auto &row : rows) EXPECT_EQ(CommonLevel(row.lanes), row.level) << row.lanes.one;
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Generated reference programs: valid for the program's rules, passed by the good chip, failed
-// by the chip with any of its pins stuck, and covering what they claim.
+// Generated reference programs of every library chip: valid, passed by a good chip from every
+// power-up state, detecting every testable fault, short, and safe on a tester that sets a
+// step's bits one after another.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <numeric>
 
 #include "files/CFAFileUnit.h"
-#include "lab/ModelBench.h"
+#include "lab/Coverage.h"
+#include "lab/CoverageText.h"
+#include "lab/InputRoles.h"
 #include "lab/ProgramGenerator.h"
-#include "platform/DataFiles.h"
 #include "platform/Dialogs.h"
-#include "chip/ChipLibrary.h"
 #include "tests/lab/LabTestSupport.h"
 #include "tests/support/ProgramInvariants.h"
 
@@ -22,54 +26,50 @@ namespace {
 using test::Chip;
 using test::LibraryChipNames;
 
-TGeneratedProgram Generate(const chip::TChipModel &chip, TExtStrGr &grid) {
+struct TGenerated {
+  chip::TChipModel chip;
+  TGeneratedProgram program;
+  std::unique_ptr<TExtStrGr> grid = std::make_unique<TExtStrGr>();
+};
+
+// Each library chip's program, made once for every test that looks at it.
+const TGenerated &Generated(const std::string &name) {
+  static std::map<std::string, TGenerated> made;
+  if (const auto found = made.find(name); found != made.end()) return found->second;
+  TGenerated generated{Chip(name), {}};
   std::string error;
-  auto program = GenerateProgram(chip, grid, error);
-  if (!program) throw std::runtime_error(error);
-  return *program;
+  auto program = GenerateProgram(generated.chip, *generated.grid, error);
+  if (!program) throw std::runtime_error(name + ": " + error);
+  generated.program = *program;
+  return made.emplace(name, std::move(generated)).first->second;
 }
 
-chip::TPackage PackageOf(const chip::TChipModel &chip) {
-  std::string error;
-  auto package =
-      VirtualTesterPackage(FindDataPath("tipdevice.ini"), GeneratedPackageName(chip), error);
-  if (!package) throw std::runtime_error(error);
-  return *package;
+bool IsOutput(chip::TPinKind kind) {
+  return kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector;
 }
 
-// The numbers of the steps where some pin disagreed; with outputsOnly, some pin the program
-// reads (a driven input reading back its stuck level shows nothing of the chip's work).
-std::vector<int> FailingSteps(const TModelBench &bench, TExtStrGr &grid, const TFault &fault,
-                              bool outputsOnly = false) {
-  bench.Run(grid, fault);
-  const TStepBits bits = bench.BitsFor(grid);
-  const TStrGrLine &config = *grid.GetLine(kFirstLineColumn);
-  std::vector<int> failing;
-  for (int col = kFirstLineColumn; col < grid.ColCount(); ++col) {
-    const TStrGrLine &line = *grid.GetLine(col);
-    if (line.Kind != KindStep) continue;
-    const std::vector<int> pins = MismatchedPins(line, bits, grid.PinCount());
-    if (std::any_of(pins.begin(), pins.end(), [&](int pin) {
-          return !outputsOnly || config.GetPin(pin - 1)->Mode == ModeIn;
-        }))
-      failing.push_back(line.Number);
+// The level each pin is driven at in each step: [step - 1][pin - 1].
+std::vector<std::vector<uint8_t>> DrivenLevels(const TExtStrGr &grid) {
+  std::vector<std::vector<uint8_t>> levels;
+  for (int step = 1; step <= grid.LastStepNumber(); ++step) {
+    std::vector<uint8_t> pins;
+    for (int pin = 1; pin <= grid.PinCount(); ++pin)
+      pins.push_back(grid.FindStep(step)->GetPin(pin - 1)->Stimulus == Level1);
+    levels.push_back(std::move(pins));
   }
-  return failing;
+  return levels;
 }
 
 class EveryLibraryChip : public testing::TestWithParam<std::string> {};
 
-// Saved and read back it is a valid program naming its chip; the good chip passes every step;
-// each signal pin stuck at 0 and at 1 fails some step on an output (holds and disabled outputs
-// included), not only where the stuck input itself reads back wrong.
-TEST_P(EveryLibraryChip, ProgramIsValidPassesTheChipAndCatchesEveryStuckPin) {
-  const chip::TChipModel chip = Chip(GetParam());
-  TExtStrGr generated;
-  Generate(chip, generated);
-
+// Saved and read back it is a valid program of one configuration naming its chip: supply and
+// inputs driven, every other pin read.
+TEST_P(EveryLibraryChip, ProgramIsValidAndDrivesTheSupplyAndInputs) {
+  const TGenerated &generated = Generated(GetParam());
+  TExtStrGr &generatedGrid = *generated.grid;
   TScriptedDialogs dialogs;
   TCFAFile file(dialogs);
-  file.Grid = &generated;
+  file.Grid = &generatedGrid;
   const std::string text = file.ProgramText();
   TExtStrGr grid;
   file.Grid = &grid;
@@ -77,173 +77,243 @@ TEST_P(EveryLibraryChip, ProgramIsValidPassesTheChipAndCatchesEveryStuckPin) {
   EXPECT_TRUE(dialogs.Calls().empty()) << dialogs.Calls().front().text;
   EXPECT_EQ(test::ProgramFault(grid), "");
   EXPECT_EQ(file.ProgramText(), text);
-  EXPECT_EQ(grid.PackageName, GeneratedPackageName(chip));
-  EXPECT_TRUE(grid.Description.starts_with(grid.PackageName + ", " + chip.Name() + ", "))
-      << grid.Description;
+  EXPECT_EQ(grid.PackageName, GeneratedPackageName(generated.chip));
+  EXPECT_EQ(grid.Description, grid.PackageName + ", " + generated.chip.Name() + ", generated, ");
+  EXPECT_EQ(grid.LastStepNumber(), generated.program.steps);
 
-  const TModelBench bench(chip, PackageOf(chip));
-  EXPECT_EQ(FailingSteps(bench, grid, {}), std::vector<int>{});
-  for (int pin = 1; pin <= chip.PinCount(); ++pin) {
-    const chip::TPinKind kind = chip.Pin(pin).kind;
-    if (kind == chip::TPinKind::NotConnected) continue;
-    EXPECT_EQ(
-        grid.GetLine(kFirstLineColumn)->GetPin(pin - 1)->Mode,
-        kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector ? ModeIn : ModeOut)
+  for (int pin = 1; pin <= generated.chip.PinCount(); ++pin) {
+    const chip::TPinKind kind = generated.chip.Pin(pin).kind;
+    const bool driven =
+        kind == chip::TPinKind::Input || kind == chip::TPinKind::Vcc || kind == chip::TPinKind::Gnd;
+    EXPECT_EQ(grid.GetLine(kFirstLineColumn)->GetPin(pin - 1)->Mode, driven ? ModeOut : ModeIn)
         << "pin " << pin;
-    if (kind == chip::TPinKind::Vcc || kind == chip::TPinKind::Gnd) continue;
-    for (auto stuck : {TFault::TKind::StuckAt0, TFault::TKind::StuckAt1})
-      EXPECT_NE(FailingSteps(bench, grid, {stuck, pin}, true), std::vector<int>{})
-          << "pin " << pin << " stuck at " << (stuck == TFault::TKind::StuckAt1);
+  }
+  for (const auto &line : grid.Lines)
+    EXPECT_TRUE(line->Kind == KindStep || line.get() == grid.Lines.front().get());
+}
+
+// Graded as a student's program: right for a good chip whatever state it powered up in, and
+// every fault some program can detect is detected; what the generator reports agrees.
+TEST_P(EveryLibraryChip, PassesAGoodChipAndDetectsEveryTestableFault) {
+  const TGenerated &generated = Generated(GetParam());
+  TExtStrGr copy;
+  CopyProgram(*generated.grid, copy);
+  const TCoverage coverage = GradeProgram(copy, TModelBench(generated.chip, copy.PinCount()));
+  ASSERT_TRUE(coverage.RightForGoodChip())
+      << DisagreementText(*coverage.goodChipFailure, copy, TLanguage::English);
+  for (const TFaultOutcome &outcome : coverage.faults)
+    EXPECT_NE(outcome.faultClass, TFaultClass::Missed)
+        << FaultText(outcome.fault, generated.chip, TLanguage::English) << ": "
+        << HintText(outcome.hint, generated.chip, TLanguage::English);
+  EXPECT_EQ(coverage.Detected(), coverage.Testable());
+  EXPECT_EQ(generated.program.detected, coverage.Detected());
+  EXPECT_EQ(static_cast<int>(generated.program.untestable.size()), coverage.Untestable());
+  EXPECT_TRUE(generated.program.undetected.empty());
+  EXPECT_EQ(generated.program.faults, static_cast<int>(coverage.faults.size()));
+}
+
+// A tester sets a step's bits one after another, so each step changes either data inputs only
+// or one clock or control input alone.
+TEST_P(EveryLibraryChip, EachStepChangesDataOnlyOrOneClockOrControlAlone) {
+  const TGenerated &generated = Generated(GetParam());
+  const auto levels = DrivenLevels(*generated.grid);
+  for (size_t s = 1; s < levels.size(); ++s) {
+    int controls = 0;
+    int data = 0;
+    for (int pin : InputPins(generated.chip)) {
+      if (levels[s][static_cast<size_t>(pin - 1)] == levels[s - 1][static_cast<size_t>(pin - 1)])
+        continue;
+      ++(InputRoleOf(generated.chip, pin) == TInputRole::Data ? data : controls);
+    }
+    EXPECT_TRUE(controls == 0 || (controls == 1 && data == 0))
+        << "step " << s + 1 << ": " << controls << " clocks or controls, " << data << " data";
+  }
+}
+
+// Outputs are x only where they depend on the power-up state: before the homing prefix ends.
+TEST_P(EveryLibraryChip, ExpectsEveryOutputOnceHomed) {
+  const TGenerated &generated = Generated(GetParam());
+  ASSERT_TRUE(generated.program.homed);
+  for (int step = std::max(1, generated.program.homingSteps); step <= generated.program.steps;
+       ++step)
+    for (int pin = 1; pin <= generated.chip.PinCount(); ++pin)
+      if (IsOutput(generated.chip.Pin(pin).kind)) {
+        EXPECT_NE(generated.grid->FindStep(step)->GetPin(pin - 1)->Expected, LevelX)
+            << "step " << step << " pin " << pin;
+      }
+}
+
+// What the chip drives on its outputs, as "01z", then its every signal (memory included).
+std::string State(const chip::TChip &chip) {
+  std::string state;
+  for (int pin = 1; pin <= chip.Model().PinCount(); ++pin) {
+    if (!IsOutput(chip.Model().Pin(pin).kind)) continue;
+    const chip::TDrive drive = chip.Drive(pin);
+    state += drive == chip::TDrive::High ? '1' : drive == chip::TDrive::Low ? '0' : 'z';
+  }
+  state += ' ';
+  for (int signal = 0; signal < chip.Model().SignalCount(); ++signal)
+    state += chip.Signal(signal) ? '1' : '0';
+  return state;
+}
+
+// Some orders of the changed pins: all of them up to six, else each rotation forwards and
+// backwards (each pin first and last).
+std::vector<std::vector<int>> Orders(std::vector<int> pins) {
+  std::vector<std::vector<int>> orders;
+  std::sort(pins.begin(), pins.end());
+  if (pins.size() <= 6) {
+    do orders.push_back(pins);
+    while (std::next_permutation(pins.begin(), pins.end()));
+    return orders;
+  }
+  for (size_t r = 0; r < pins.size(); ++r) {
+    std::rotate(pins.begin(), pins.begin() + 1, pins.end());
+    orders.push_back(pins);
+    orders.emplace_back(pins.rbegin(), pins.rend());
+  }
+  return orders;
+}
+
+// On a chip powered up in known states, each step's changed bits applied one at a time in any
+// order leave the outputs and the memory as applying them at once does.
+TEST_P(EveryLibraryChip, StepsGiveTheSameOutputsWhateverOrderTheirBitsAreSetIn) {
+  const TGenerated &generated = Generated(GetParam());
+  const auto levels = DrivenLevels(*generated.grid);
+  for (uint64_t seed : {0x0ULL, ~0x0ULL, 0x5A5A5A5A5A5A5A5AULL, 0x0123456789ABCDEFULL}) {
+    chip::TChip chip(generated.chip, [seed] { return seed; });
+    chip.Update(levels.front(), true);
+    for (size_t s = 1; s < levels.size(); ++s) {
+      std::vector<int> changed;
+      for (int pin = 1; pin <= generated.chip.PinCount(); ++pin)
+        if (levels[s][static_cast<size_t>(pin - 1)] != levels[s - 1][static_cast<size_t>(pin - 1)])
+          changed.push_back(pin);
+      chip::TChip atOnce = chip;
+      atOnce.Update(levels[s], true);
+      for (const std::vector<int> &order : Orders(changed)) {
+        chip::TChip oneByOne = chip;
+        std::vector<uint8_t> picture = levels[s - 1];
+        for (int pin : order) {
+          picture[static_cast<size_t>(pin - 1)] = levels[s][static_cast<size_t>(pin - 1)];
+          oneByOne.Update(picture, true);
+        }
+        ASSERT_EQ(State(oneByOne), State(atOnce))
+            << "step " << s + 1 << ", power-up " << std::hex << seed << ", first pin set "
+            << std::dec << order.front();
+      }
+      chip = atOnce;
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, EveryLibraryChip, testing::ValuesIn(LibraryChipNames()),
                          [](const auto &info) { return info.param; });
 
-// The levels a step drives on the given pins, as "0110".
-std::string Driven(TExtStrGr &grid, int step, const std::vector<int> &pins) {
-  std::string levels;
-  for (int pin : pins)
-    levels += grid.FindStep(step)->GetPin(pin - 1)->Stimulus == Level1 ? '1' : '0';
-  return levels;
+// The whole library's programs stay short enough to run in a lab session.
+TEST(ProgramGenerator, KeepsTheLibrarysProgramsShort) {
+  int total = 0;
+  for (const std::string &name : LibraryChipNames()) {
+    const TGeneratedProgram &program = Generated(name).program;
+    std::printf("%s: %d steps (%d homing), %d of %d faults detected, %zu untestable\n",
+                name.c_str(), program.steps, program.homingSteps, program.detected, program.faults,
+                program.untestable.size());
+    total += program.steps;
+    // The two shift registers with a parallel load need more than 64 steps today.
+    if (name != "74165" && name != "74166") {
+      EXPECT_LE(program.steps, 64) << name;
+    }
+  }
+  std::printf("library: %d steps\n", total);
+  EXPECT_LE(total, 1000);
 }
 
-TEST(ProgramGenerator, RunsTheGatesOfAChipSideBySideThroughEveryCombination) {
-  TExtStrGr grid;
-  const TGeneratedProgram program = Generate(Chip("7400"), grid);
-  ASSERT_EQ(program.steps, 4);
-  ASSERT_EQ(program.blocks.size(), 4u);
-  EXPECT_EQ(program.blocks[0].inputs, (std::vector<std::string>{"A1", "B1"}));
-  EXPECT_EQ(program.blocks[0].outputs, std::vector<std::string>{"Y1"});
-  const std::vector<std::pair<int, int>> gates{{1, 2}, {4, 5}, {9, 10}, {12, 13}};
-  for (const auto &[a, b] : gates) {
-    std::set<std::string> seen;
-    for (int step = 1; step <= 4; ++step) seen.insert(Driven(grid, step, {a, b}));
-    EXPECT_EQ(seen.size(), 4u) << "gate on pins " << a << ", " << b;
+TEST(ProgramGenerator, ReadsOutputsThatCanLetGoWithTheirPullUpsOn) {
+  const struct {
+    const char *chip;
+    int output;  // one that can let go
+    int other;   // an input or a totem-pole output
+  } rows[] = {
+      {"7403", 3, 1},   // open collector Y1; A1
+      {"74125", 3, 1},  // 3-state Y1; G1
+      {"7400", 0, 3},   // totem-pole Y1
+  };
+  for (const auto &row : rows) {
+    const TExtStrGr &grid = *Generated(row.chip).grid;
+    for (int step = 1; step <= grid.LastStepNumber(); ++step) {
+      if (row.output) {
+        EXPECT_EQ(grid.FindStep(step)->GetPin(row.output - 1)->PullUp, Level1);
+      }
+      EXPECT_EQ(grid.FindStep(step)->GetPin(row.other - 1)->PullUp, Level0);
+    }
   }
-  // Y1 = NAND: only 11 gives 0.
-  for (int step = 1; step <= 4; ++step)
-    EXPECT_EQ(grid.FindStep(step)->GetPin(2)->Expected,
-              Driven(grid, step, {1, 2}) == "11" ? Level0 : Level1);
-  EXPECT_EQ(grid.GetPinName(3), "Y1");
+}
+
+TEST(ProgramGenerator, NamesPinsAsTheChipDoes) {
+  const TExtStrGr &grid = *Generated("7430").grid;
+  EXPECT_EQ(grid.GetPinName(1), "A");
+  EXPECT_EQ(grid.GetPinName(8), "Y");
+  EXPECT_EQ(grid.GetPinName(9), "NC");
+  EXPECT_EQ(grid.GetPinName(7), "GND");
   EXPECT_EQ(grid.GetPinName(14), "VCC");
-  EXPECT_EQ(grid.Description, "DIP14, 7400, generated, ");
 }
 
-TEST(ProgramGenerator, ReadsOpenCollectorOutputsWithTheirPullUpsOn) {
-  TExtStrGr grid;
-  Generate(Chip("7403"), grid);
-  for (int step = 1; step <= grid.LastStepNumber(); ++step) {
-    EXPECT_EQ(grid.FindStep(step)->GetPin(2)->PullUp, Level1);
-    EXPECT_EQ(grid.FindStep(step)->GetPin(0)->PullUp, Level0);
+// A description of `inputs` inputs, `clocks` of them clocking a bit each, and `bits` memory
+// bits, on as few pins as hold them.
+std::string ChipBeyondBounds(int inputs, int clocks, int bits) {
+  const int pins = inputs + 3;
+  std::string text = "chip BIG\npins " + std::to_string(pins) + "\nvcc " + std::to_string(pins) +
+                     "\ngnd " + std::to_string(pins - 1) + "\n";
+  for (int i = 1; i <= inputs; ++i)
+    text += "input " + std::to_string(i) + " I" + std::to_string(i) + "\n";
+  for (int b = 0; b < bits; ++b) text += "state S" + std::to_string(b) + " = 0\n";
+  for (int c = 1; c <= clocks; ++c)
+    text += "on rise I" + std::to_string(c) + " : S" + std::to_string(c - 1) + " = I" +
+            std::to_string(inputs) + "\n";
+  text += "output " + std::to_string(pins - 2) + " Y = S0\n";
+  return text;
+}
+
+TEST(ProgramGenerator, RefusesAChipBeyondItsBoundsAndSaysWhy) {
+  const struct {
+    int inputs;
+    int clocks;
+    int bits;
+    const char *says;
+  } rows[] = {
+      {2, 1, 65, "the chip has 65 memory bits, at most 64"},
+      {34, 33, 33, "the chip has 33 clock and control inputs, at most 32"},
+      {32, 1, 1, "the chip has 32 inputs, at most 31"},
+  };
+  for (const auto &row : rows) {
+    const chip::TChipModel chip =
+        test::ParseChip(ChipBeyondBounds(row.inputs, row.clocks, row.bits));
+    TExtStrGr grid;
+    std::string error;
+    EXPECT_FALSE(GenerateProgram(chip, grid, error)) << row.says;
+    EXPECT_NE(error.find(row.says), std::string::npos) << error;
   }
 }
 
-// A 3-state output is read with its pull-up, so that disabled (1) differs from driving 0, and
-// its enable is a block input tried at both levels.
-TEST(ProgramGenerator, ReadsThreeStateOutputsWithPullUpsAndDisablesThem) {
-  TExtStrGr grid;
-  const TGeneratedProgram program = Generate(Chip("74125"), grid);
-  ASSERT_EQ(program.blocks.size(), 4u);
-  EXPECT_EQ(program.blocks[0].inputs, (std::vector<std::string>{"G1", "A1"}));
-  std::set<std::string> seen;  // G1 A1 and the level Y1 is expected at
-  for (int step = 1; step <= grid.LastStepNumber(); ++step) {
-    const TPinsData &y1 = *grid.FindStep(step)->GetPin(2);
-    EXPECT_EQ(y1.PullUp, Level1) << "step " << step;
-    seen.insert(Driven(grid, step, {1, 2}) + (y1.Expected == Level1 ? "1" : "0"));
-  }
-  EXPECT_EQ(seen, (std::set<std::string>{"000", "011", "101", "111"}));
-}
-
-// Where the state walk leaves a stuck pin unseen on the outputs, steps found on the model are
-// added, and the description and the summary say so. For a latch that is a hold: the enable
-// off while D differs from what Q keeps.
-TEST(ProgramGenerator, AddsFaultDirectedStepsForALatchHoldAndSaysSo) {
-  TExtStrGr grid;
-  const TGeneratedProgram program = Generate(Chip("7475"), grid);
-  ASSERT_EQ(program.blocks.size(), 2u);
-  for (const TGeneratedBlock &block : program.blocks) {
-    EXPECT_GT(block.faultDirectedSteps, 0);
-    EXPECT_EQ(block.uncaughtStuckPins, std::vector<std::string>{});
-  }
-  EXPECT_NE(grid.Description.find("steps found on the model to catch a stuck pin"),
-            std::string::npos)
-      << grid.Description;
-  const std::vector<std::string> lines = CoverageLines(program);
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
-    return line.find("(fault-directed)") != std::string::npos;
-  }));
-  // Pins: C12 13, D1 2, Q1 16, D2 3, Q2 15.
-  bool held = false;
-  for (int step = 1; step <= grid.LastStepNumber(); ++step) {
-    const TStrGrLine &line = *grid.FindStep(step);
-    auto level = [&](int pin) { return line.GetPin(pin - 1)->Stimulus; };
-    auto expected = [&](int pin) { return line.GetPin(pin - 1)->Expected; };
-    held = held || (level(13) == Level0 && (level(2) != expected(16) || level(3) != expected(15)));
-  }
-  EXPECT_TRUE(held) << "no step changes D while the latch is closed";
-}
-
-// A block of more inputs than are tried in every combination gets fewer vectors, and the
-// description says so.
-TEST(ProgramGenerator, SaysWhatItChoseWhereABlockHasTooManyInputs) {
-  const chip::TChipModel chip = Chip("74151");
-  TExtStrGr grid;
-  const TGeneratedProgram program = Generate(chip, grid);
-  ASSERT_EQ(program.blocks.size(), 1u);
-  const TGeneratedBlock &block = program.blocks[0];
-  ASSERT_GT(static_cast<int>(block.inputs.size()), kMaxExhaustiveInputs);
-  EXPECT_LT(block.combinations, block.allCombinations);
-  EXPECT_EQ(program.steps, block.combinations);
-  EXPECT_NE(grid.Description.find(std::to_string(block.combinations) + " of " +
-                                  std::to_string(block.allCombinations)),
-            std::string::npos)
-      << grid.Description;
-  EXPECT_EQ(grid.Description.find(',', grid.Description.find("generated")),
-            grid.Description.rfind(", "))
-      << "the note keeps the description's four fields: " << grid.Description;
-}
-
-struct TSequentialCase {
-  const char *chip;
-  size_t blocks;
-  int statesPerBlock;
-  int asynchronousRules;
-  int minClockEdges;
-};
-
-class SequentialChip : public testing::TestWithParam<TSequentialCase> {};
-
-// Every memory state is reached and every set and clear shown changing one, starting from a
-// set or clear as a real chip powers up in any state.
-TEST_P(SequentialChip, ReachesEveryStateAndShowsEverySetAndClear) {
-  const TSequentialCase &row = GetParam();
-  TExtStrGr grid;
-  const TGeneratedProgram program = Generate(Chip(row.chip), grid);
-  ASSERT_EQ(program.blocks.size(), row.blocks);
-  for (const TGeneratedBlock &block : program.blocks) {
-    EXPECT_EQ(block.statesReached, row.statesPerBlock);
-    EXPECT_FALSE(block.statesCut);
-    EXPECT_EQ(block.asynchronousShown, row.asynchronousRules);
-    EXPECT_EQ(block.asynchronousRules, row.asynchronousRules);
-    EXPECT_GE(block.clockEdges, row.minClockEdges);
-    EXPECT_TRUE(block.startsFromReset);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Chips, SequentialChip,
-                         testing::Values(TSequentialCase{"7474", 2, 2, 2, 2},
-                                         TSequentialCase{"74161", 1, 16, 1, 16},
-                                         TSequentialCase{"7493", 1, 16, 1, 16}),
-                         [](const auto &info) { return std::string(info.param.chip); });
-
-TEST(ProgramGenerator, RefusesAPackageWithFewerPinsThanTheChip) {
-  const chip::TChipModel chip = Chip("74161");
-  chip::TPackage small = PackageOf(Chip("7400"));
-  TExtStrGr grid;
-  std::string error;
-  EXPECT_FALSE(GenerateProgram(chip, small, grid, error));
-  EXPECT_NE(error.find("DIP14"), std::string::npos) << error;
+TEST(GeneratedProgramLines, SayWhatTheProgramCoversAndWhatIsUntestable) {
+  const TGenerated &generated = Generated("7400");
+  const std::vector<std::string> lines =
+      GeneratedProgramLines(generated.program, generated.chip, TLanguage::English);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "7400 in DIP14: " + std::to_string(generated.program.steps) +
+                          " steps, 0 of them clock edges; 42 of 42 testable faults detected, 4 "
+                          "untestable");
+  EXPECT_EQ(lines[1], "no memory: every step stands alone");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string &line) {
+                            return line.starts_with("untestable: pins ") &&
+                                   line.find("shorted: it would show only as pin ") !=
+                                       std::string::npos;
+                          }),
+            4);
+  const TGenerated &flipFlop = Generated("7474");
+  EXPECT_EQ(GeneratedProgramLines(flipFlop.program, flipFlop.chip, TLanguage::English)[1],
+            "steps 1 to " + std::to_string(flipFlop.program.homingSteps) +
+                " bring every power-up state to one; outputs are x until then");
 }
 
 }  // namespace
