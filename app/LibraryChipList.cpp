@@ -10,7 +10,10 @@ const chip::TChipModel *ChooseLibraryChip(const chip::TChipLibrary &library, TDi
   if (library.chips.empty()) return nullptr;
   std::vector<std::string> items;
   for (const chip::TChipModel &chip : library.chips) items.push_back(chip::ChipListLineRussian(chip));
-  const std::optional<int> choice = dialogs.ChooseFromList(title, prompt, items);
+  const std::optional<int> choice =
+      dialogs.ChooseFromList(title, prompt, items, [&library](int index, const std::string &query) {
+        return chip::ChipMatchesSearch(library.chips[static_cast<size_t>(index)], query);
+      });
   if (!choice || *choice < 0 || *choice >= static_cast<int>(library.chips.size())) return nullptr;
   return &library.chips[*choice];
 }

@@ -28,6 +28,7 @@
 
 #include "app/DialogSetIntervalUnit.h"
 #include "app/GuideWindow.h"
+#include "app/ReportWindow.h"
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitRunner.h"
 #include "files/CFAFileUnit.h"
@@ -662,6 +663,11 @@ void TZelkovarform::HelpHelpClick() {
   dialogs_.MessageDlg(path ? "Не удалось прочитать руководство пользователя:\r\n" + *path
                            : GuideNotFoundText(GuideDirs),
                       TMsgDlgType::Error, {TMsgDlgBtn::OK}, TMsgDlgBtn::OK);
+}
+
+void TZelkovarform::ShowReport(const std::string &caption, const lab::TReportTable &table) {
+  if (!Report) Report = new TReportWindow(dialogs_, this);
+  Report->ShowReport(caption, table);
 }
 
 void TZelkovarform::Button1Click() {

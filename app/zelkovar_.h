@@ -42,9 +42,11 @@ class TExtStrGr;
 class TGridView;
 class TGuideWindow;
 class TQtMemo;
+class TReportWindow;
 class TTest;
 namespace lab {
 class TIdentification;
+struct TReportTable;
 }
 struct TProgramState;
 enum class TProgramChange;
@@ -82,6 +84,8 @@ class TZelkovarform : public QMainWindow {
   // its window once opened.
   std::vector<std::string> GuideDirs;
   TGuideWindow *Guide = nullptr;
+  // The window of the teaching tools' reports (grading, generation), once one was shown.
+  TReportWindow *Report = nullptr;
   // The chip identification of the last "Определить микросхему", running or done.
   std::unique_ptr<lab::TIdentification> Identification;
 
@@ -293,6 +297,8 @@ class TZelkovarform : public QMainWindow {
   // Ends a running identification with a console line; the identify command's caption back.
   void StopIdentification();
   void IdentificationEnded();
+  // Shows table in the report window, made on first use.
+  void ShowReport(const std::string &caption, const lab::TReportTable &table);
   // The grid's OnProgramChange: an edit is recorded in History, stored results amend it.
   void ProgramChanged(TProgramChange change);
   // Shows the state an Undo or Redo step of History gives, if any.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/FaultTable.h"
 #include "app/LibraryChipList.h"
 #include "app/zelkovar_.h"
 #include "device/DeviceZelkovarUnit.h"
@@ -62,6 +63,24 @@ std::string ProgressText(int step, int remaining, const chip::TChipModel *leader
          std::to_string(remaining) + (leader ? ", первая: " + leader->Name() : std::string());
 }
 
+// The report window's table of a generated program: its summary and homing on top, then the
+// faults no step detects (those proved untestable, then the others).
+lab::TReportTable GeneratedProgramTable(const std::vector<std::string> &lines,
+                                        const lab::TGeneratedProgram &program,
+                                        const chip::TChipModel &chip) {
+  lab::TReportTable table = FaultTable(lines[0] + ". " + lines[1] + ".");
+  for (std::size_t i = 0; i < program.untestable.size(); ++i) {
+    AddFaultRow(table, lab::FaultText(program.untestable[i], chip, lab::TLanguage::Russian),
+                lab::TFaultClass::Untestable,
+                lab::UntestableText(program.untestableWhy[i], chip, lab::TLanguage::Russian));
+  }
+  for (const lab::TFault &fault : program.undetected) {
+    AddFaultRow(table, lab::FaultText(fault, chip, lab::TLanguage::Russian),
+                lab::TFaultClass::Missed, "ни один шаг программы её не обнаруживает");
+  }
+  return table;
+}
+
 }  // namespace
 
 void TZelkovarform::FileCreateFromChipClick() {
@@ -91,9 +110,9 @@ void TZelkovarform::FileCreateFromChipClick() {
   Consol->WriteLine("Создается новый файл по микросхеме " + chip::ChipListLineRussian(*chip) + ":");
   Consol->WriteLine("имя корпуса: " + generated.PackageName + ", кол-во выводов: " +
                     std::to_string(generated.PinCount()) + ", имя файла: " + file + ";");
-  for (const std::string &line :
-       lab::GeneratedProgramLines(*program, *chip, lab::TLanguage::Russian))
-    Consol->WriteLine(line + ".");
+  const std::vector<std::string> lines =
+      lab::GeneratedProgramLines(*program, *chip, lab::TLanguage::Russian);
+  for (const std::string &line : lines) Consol->WriteLine(line + ".");
   loadingProgram_ = true;
   lab::CopyProgram(generated, *StrGr);
   loadingProgram_ = false;
@@ -103,6 +122,8 @@ void TZelkovarform::FileCreateFromChipClick() {
   SetStatusText(1, StrGr->Description);
   ProgramReplaced();
   StrGr->SetFocus();
+  ShowReport("Создана программа: " + chip::ChipListLineRussian(*chip),
+             GeneratedProgramTable(lines, *program, *chip));
 }
 
 TDevice &TZelkovarform::TesterDevice() {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's timing diagram export.
 
-#include <filesystem>
-
 #include "app/zelkovar_.h"
 #include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
@@ -31,14 +29,7 @@ void TZelkovarform::FileExportDiagramClick() {
   std::string path = *chosen;
   if (!DiagramFormatOf(path)) path += ".svg";
 
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status) &&
-      dialogs_.MessageDlg(ReplaceQuestion(std::filesystem::path(path).filename().string()),
-                          TMsgDlgType::Warning, {TMsgDlgBtn::Yes, TMsgDlgBtn::No},
-                          TMsgDlgBtn::No) != TModalResult::Yes) {
-    return;
-  }
+  if (!MayReplaceFile(dialogs_, path)) return;
   const TTimeline timeline = BuildTimeline(*StrGr);
   const std::string fileName =
       program.BaseName.empty() ? std::string() : program.BaseName + "." + program.Ext;

@@ -2,6 +2,7 @@
 // The window's grading of a student's program: the faults of its chip it would catch, worked
 // out on the chip model, so that it needs no tester and works while the program is edited.
 
+#include "app/FaultTable.h"
 #include "app/LibraryChipList.h"
 #include "app/zelkovar_.h"
 #include "chip/ChipLibrary.h"
@@ -54,6 +55,24 @@ std::vector<std::string> ReportLines(const lab::TCoverage &coverage, const TExtS
   return lines;
 }
 
+// The report window's table: every fault with its class; for a program a good chip fails, only
+// the summary and that first failing step.
+lab::TReportTable ReportTable(const std::vector<std::string> &lines, const lab::TCoverage &coverage,
+                              const chip::TChipModel &chip) {
+  if (!coverage.RightForGoodChip()) return FaultTable(lines[0] + " " + lines[1]);
+  lab::TReportTable table = FaultTable(lines[0]);
+  for (const lab::TFaultOutcome &outcome : coverage.faults) {
+    const std::string note =
+        outcome.faultClass == lab::TFaultClass::Detected
+            ? "обнаруживается шагом " + std::to_string(outcome.detectingStep)
+        : outcome.faultClass == lab::TFaultClass::Missed
+            ? lab::HintText(outcome.hint, chip, kRussian)
+            : lab::UntestableText(outcome.untestable, chip, kRussian);
+    AddFaultRow(table, lab::FaultText(outcome.fault, chip, kRussian), outcome.faultClass, note);
+  }
+  return table;
+}
+
 }  // namespace
 
 void TZelkovarform::TestGradeClick() {
@@ -77,7 +96,10 @@ void TZelkovarform::TestGradeClick() {
     return;
   }
   const lab::TCoverage coverage = lab::GradeProgram(copy, *bench);
-  for (const std::string &line : ReportLines(coverage, copy, *chip)) Consol->WriteLine(line);
+  const std::vector<std::string> lines = ReportLines(coverage, copy, *chip);
+  for (const std::string &line : lines) Consol->WriteLine(line);
+  ShowReport("Оценка программы: " + chip::ChipListLineRussian(*chip),
+             ReportTable(lines, coverage, *chip));
   if (!coverage.RightForGoodChip()) {
     // The cells a good chip fails show red, as after a run.
     lab::StoreGoodChipReads(*StrGr, *bench);

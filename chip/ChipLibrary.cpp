@@ -94,6 +94,20 @@ bool NamesChip(const TChipModel &chip, std::string_view name) {
                      [&](const std::string &alias) { return ChipNameKey(alias) == key; });
 }
 
+bool ChipMatchesSearch(const TChipModel &chip, std::string_view query) {
+  // One text of everything a chip is known by, blanks between, folded once.
+  std::string known = chip.Name() + ' ' + chip.Title() + ' ' + chip.RussianTitle();
+  for (const std::string &alias : chip.Aliases()) known += ' ' + alias;
+  const std::string key = ChipNameKey(known);
+  for (size_t start = 0; start < query.size();) {
+    const size_t end = std::min(query.find(' ', start), query.size());
+    const std::string word = ChipNameKey(query.substr(start, end - start));
+    if (!word.empty() && key.find(word) == std::string::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 TChipLibrary LoadChipLibrary(const std::string &dir) {
   namespace fs = std::filesystem;
   TChipLibrary library;

@@ -30,6 +30,11 @@ struct TChipLibrary {
 // Every description in dir (ending in '/').
 TChipLibrary LoadChipLibrary(const std::string &dir);
 
+// What a search field finds: every word of query (split at blanks), compared as names are, is
+// part of the chip's name, an equivalent's or a word of its English or Russian title. An empty
+// query finds every chip.
+bool ChipMatchesSearch(const TChipModel &chip, std::string_view query);
+
 // The chip the name names, or nullptr.
 const TChipModel *FindChip(const std::vector<TChipModel> &chips, std::string_view name);
 

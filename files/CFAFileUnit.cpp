@@ -444,16 +444,21 @@ std::string TCFAFile::OwnFile() const {
              : std::string();
 }
 
-bool TCFAFile::MayReplace(const std::string &path, const std::string &ownFile) {
+bool MayReplaceFile(TDialogs &dialogs, const std::string &path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return true;
+  const std::string name = std::filesystem::path(path).filename().string();
+  return dialogs.MessageDlg(ReplaceQuestion(name), TMsgDlgType::Warning,
+                            {TMsgDlgBtn::Yes, TMsgDlgBtn::No},
+                            TMsgDlgBtn::No) == TModalResult::Yes;
+}
+
+bool TCFAFile::MayReplace(const std::string &path, const std::string &ownFile) {
+  std::error_code error;
   // The same file under any spelling or through a link is the program's own.
   if (!ownFile.empty() && std::filesystem::equivalent(path, ownFile, error)) return true;
-  const std::string name = std::filesystem::path(path).filename().string();
-  return dialogs_.MessageDlg(ReplaceQuestion(name), TMsgDlgType::Warning,
-                             {TMsgDlgBtn::Yes, TMsgDlgBtn::No},
-                             TMsgDlgBtn::No) == TModalResult::Yes;
+  return MayReplaceFile(dialogs_, path);
 }
 
 bool TCFAFile::OpenWithDialog(const std::function<void()> &beforeLoad) {

@@ -52,6 +52,10 @@ struct TStructStrGr {
 // The question asked before a save replaces another file, by the file's name.
 std::string ReplaceQuestion(const std::string &name);
 
+// True when nothing but a directory is at path or the user agrees, asked in dialogs, that the
+// file there is replaced.
+bool MayReplaceFile(TDialogs &dialogs, const std::string &path);
+
 class TCFAFile {
  public:
   // Message boxes and file dialogs go through dialogs, which must outlive this object.

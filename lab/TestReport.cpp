@@ -133,13 +133,17 @@ std::optional<TReportFormat> ReportFormatOf(const std::string &path, std::string
   return std::nullopt;
 }
 
+std::string CsvRow(const std::vector<std::string> &fields) {
+  std::string row;
+  for (std::size_t i = 0; i < fields.size(); ++i) row += (i == 0 ? "" : ",") + CsvField(fields[i]);
+  return row + "\r\n";
+}
+
 std::string CsvReport(const std::vector<TReportSuite> &suites) {
-  std::string out = "suite,case,result,message\r\n";
+  std::string out = CsvRow({"suite", "case", "result", "message"});
   for (const TReportSuite &suite : suites) {
-    for (const TReportCase &c : suite.cases) {
-      out += CsvField(suite.name) + ',' + CsvField(c.name) + ',' +
-             (c.passed ? "passed" : "failed") + ',' + CsvField(c.message) + "\r\n";
-    }
+    for (const TReportCase &c : suite.cases)
+      out += CsvRow({suite.name, c.name, c.passed ? "passed" : "failed", c.message});
   }
   return out;
 }

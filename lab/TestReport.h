@@ -34,6 +34,9 @@ std::optional<TReportFormat> ReportFormatOf(const std::string &path, std::string
 // name for a formula.
 std::string CsvReport(const std::vector<TReportSuite> &suites);
 
+// One CSV row of any fields, quoted as CsvReport quotes them, with its CR LF.
+std::string CsvRow(const std::vector<std::string> &fields);
+
 // JUnit XML: <testsuites> with <testsuite> per suite and <testcase> per case, a failed case
 // holding <failure message="...">; tests and failures counted on both levels. Text is escaped;
 // characters XML cannot hold (controls, broken UTF-8) become U+FFFD.

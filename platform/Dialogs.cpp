@@ -55,7 +55,8 @@ std::optional<std::string> TScriptedDialogs::SaveFileName(const TFileDialogReque
 
 std::optional<int> TScriptedDialogs::ChooseFromList(const std::string &title,
                                                     const std::string &prompt,
-                                                    const std::vector<std::string> &items) {
+                                                    const std::vector<std::string> &items,
+                                                    const TListSearch & /*search*/) {
   calls_.push_back({Kind::ChooseFromList,
                     title + ": " + prompt,
                     TMsgDlgType::Custom,

@@ -5,6 +5,7 @@
 // free of widgets and tests answer the boxes from a script instead of blocking.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct TFileDialogRequest {
   std::string fileName;  // proposed name (save) or empty
 };
 
+// Whether the list's item index is found by what the user typed into the list's search field.
+using TListSearch = std::function<bool(int index, const std::string &query)>;
+
 class TDialogs {
  public:
   virtual ~TDialogs() = default;
@@ -40,9 +44,11 @@ class TDialogs {
   // without extension gets the extension of the chosen type.
   virtual std::optional<std::string> OpenFileName(const TFileDialogRequest &request) = 0;
   virtual std::optional<std::string> SaveFileName(const TFileDialogRequest &request) = 0;
-  // A list to choose one line from: its index, or nothing when the dialog was cancelled.
+  // A list to choose one line from: its index, or nothing when the dialog was cancelled. With
+  // search, a field above the list shows only the items it finds.
   virtual std::optional<int> ChooseFromList(const std::string &title, const std::string &prompt,
-                                            const std::vector<std::string> &items) = 0;
+                                            const std::vector<std::string> &items,
+                                            const TListSearch &search = {}) = 0;
 };
 
 // Answers from a queue of replies and records every call, for tests and headless tools.
@@ -79,7 +85,8 @@ class TScriptedDialogs : public TDialogs {
   std::optional<std::string> OpenFileName(const TFileDialogRequest &request) override;
   std::optional<std::string> SaveFileName(const TFileDialogRequest &request) override;
   std::optional<int> ChooseFromList(const std::string &title, const std::string &prompt,
-                                    const std::vector<std::string> &items) override;
+                                    const std::vector<std::string> &items,
+                                    const TListSearch &search = {}) override;
 
  private:
   struct Reply {

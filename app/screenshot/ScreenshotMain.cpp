@@ -138,7 +138,7 @@ QPixmap NewFileDialogPicture(TScriptedDialogs &dialogs) {
   dialog.FillPackageList();
   dialog.ListKorpusName->setCurrentRow(0);
   dialog.ListKorpusNameClick();
-  dialog.Ngruppy->setText(QStringLiteral("КИ-21"));
+  dialog.Ngruppy->setText(QStringLiteral("03-21"));
   dialog.StFam->setText(QStringLiteral("Петров"));
   dialog.NameShema->setText(QStringLiteral("К155ЛА3"));
   dialog.show();

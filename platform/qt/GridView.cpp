@@ -57,6 +57,13 @@ struct TAxis {
     return pos;
   }
 
+  // Every item with its line, scrolled or not.
+  int WholeExtent() const {
+    int pos = 0;
+    for (int i = 0; i < count; ++i) pos += Step(i);
+    return pos;
+  }
+
   // Calls f(span) for every item shown, in order.
   template <typename F>
   void ForEachVisible(F f) const {
@@ -314,6 +321,7 @@ void TGridView::scrollContentsBy(int /*dx*/, int /*dy*/) {
 
 void TGridView::resizeEvent(QResizeEvent *event) {
   QAbstractScrollArea::resizeEvent(event);
+  UpdateSizeLimits();
   UpdateScrollRanges();
   PlaceEditor();
 }
@@ -336,15 +344,32 @@ void TGridView::ScrollIntoView(int col, int row) {
   }
 }
 
+int TGridView::HorizontalBarRoom() const {
+  // Judged on the width alone, with no vertical bar: a view of all its rows needs none, and a
+  // room that depended on the height could flip back and forth as it is applied.
+  TAxis cols = MakeLayout().cols;
+  const bool fits = cols.WholeExtent() <= contentsRect().width();
+  return fits ? 0 : horizontalScrollBar()->sizeHint().height();
+}
+
 void TGridView::UpdateSizeLimits() {
+  const int room = HorizontalBarRoom();
+  const bool changed = room != barRoom_ || minimumHeight() != grid_.MinHeight() ||
+                       maximumHeight() != MaximumHeightFor(room);
+  if (!changed) return;
+  barRoom_ = room;
   setMinimumHeight(grid_.MinHeight());
-  setMaximumHeight(grid_.MaxHeight() > 0 ? grid_.MaxHeight() : QWIDGETSIZE_MAX);
+  setMaximumHeight(MaximumHeightFor(room));
   updateGeometry();
+}
+
+int TGridView::MaximumHeightFor(int barRoom) const {
+  return grid_.MaxHeight() > 0 ? grid_.MaxHeight() + barRoom : QWIDGETSIZE_MAX;
 }
 
 QSize TGridView::sizeHint() const {
   const QSize base = QAbstractScrollArea::sizeHint();
-  return QSize(base.width(), grid_.Height() > 0 ? grid_.Height() : base.height());
+  return QSize(base.width(), grid_.Height() > 0 ? grid_.Height() + barRoom_ : base.height());
 }
 
 QSize TGridView::minimumSizeHint() const {
@@ -356,6 +381,7 @@ QSize TGridView::minimumSizeHint() const {
 
 void TGridView::GridGeometryChanged() {
   UpdateSizeLimits();
+  updateGeometry();  // the grid's height, the size hint, may have changed alone
   UpdateScrollRanges();
   editor_->setFont(QtFontOf(grid_.Font()));
   PlaceEditor();

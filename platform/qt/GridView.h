@@ -123,7 +123,11 @@ class TGridView : public QAbstractScrollArea, public TDrawGridListener {
   // Scroll ranges, page steps and the grid's PageRows, set from the grid and the viewport.
   void UpdateScrollRanges();
   void ScrollIntoView(int col, int row);
+  // The height and its limits: the grid's own, with room for the horizontal scroll bar below
+  // the last row while the columns are wider than the view.
   void UpdateSizeLimits();
+  int HorizontalBarRoom() const;
+  int MaximumHeightFor(int barRoom) const;
   void UpdateViewportRect(const std::optional<TRect> &rect);
   void UpdateFocusState();
   void PlaceEditor();
@@ -140,6 +144,7 @@ class TGridView : public QAbstractScrollArea, public TDrawGridListener {
   TInplaceEdit *editor_ = nullptr;
   int leftCol_ = 0;  // first scrolled column and row shown
   int topRow_ = 0;
+  int barRoom_ = 0;  // the height kept for the horizontal scroll bar
   int lastCol_ = -1;  // the current cell as last painted, repainted when it moves
   int lastRow_ = -1;
   bool editorOpen_ = false;

@@ -4,10 +4,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace vantorel {
 namespace {
@@ -144,20 +150,48 @@ std::optional<std::string> TQtDialogs::SaveFileName(const TFileDialogRequest &re
 }
 
 std::optional<int> TQtDialogs::ChooseFromList(const std::string &title, const std::string &prompt,
-                                              const std::vector<std::string> &items) {
-  QInputDialog dialog(QApplication::activeWindow());
+                                              const std::vector<std::string> &items,
+                                              const TListSearch &search) {
+  QDialog dialog(QApplication::activeWindow());
   dialog.setWindowTitle(FromUtf8(title));
-  dialog.setLabelText(FromUtf8(prompt));
-  dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
-  QStringList lines;
-  for (const std::string &item : items) lines << FromUtf8(item);
-  dialog.setComboBoxItems(lines);
-  dialog.setComboBoxEditable(false);
-  if (!lines.isEmpty()) dialog.setTextValue(lines.first());
+  auto *layout = new QVBoxLayout(&dialog);
+  auto *label = new QLabel(FromUtf8(prompt), &dialog);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  auto *field = new QLineEdit(&dialog);
+  field->setObjectName(QStringLiteral("ListSearch"));
+  field->setPlaceholderText(QStringLiteral("Поиск"));
+  field->setClearButtonEnabled(true);
+  field->setVisible(static_cast<bool>(search));
+  layout->addWidget(field);
+  auto *list = new QListWidget(&dialog);
+  for (const std::string &item : items) list->addItem(FromUtf8(item));
+  // Wide enough that no line is clipped, its scroll bar included.
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                        list->verticalScrollBar()->sizeHint().width());
+  list->setCurrentRow(0);
+  layout->addWidget(list, 1);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  QObject::connect(field, &QLineEdit::textChanged, &dialog, [&](const QString &text) {
+    const std::string query = text.toStdString();
+    QListWidgetItem *firstShown = nullptr;
+    for (int row = 0; row < list->count(); ++row) {
+      const bool found = search(row, query);
+      list->item(row)->setHidden(!found);
+      if (found && firstShown == nullptr) firstShown = list->item(row);
+    }
+    // The selection never stays on a hidden line: OK takes what the user sees.
+    list->setCurrentItem(firstShown);
+  });
+  if (search) field->setFocus();
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const qsizetype index = lines.indexOf(dialog.textValue());
-  if (index < 0) return std::nullopt;
-  return static_cast<int>(index);
+  QListWidgetItem *chosen = list->currentItem();
+  if (chosen == nullptr || chosen->isHidden()) return std::nullopt;
+  return list->row(chosen);
 }
 
 QStringList QtNameFilters(const std::string &filter) {

@@ -19,9 +19,11 @@ class TQtDialogs : public TDialogs {
   void ShowMessage(const std::string &text) override;
   std::optional<std::string> OpenFileName(const TFileDialogRequest &request) override;
   std::optional<std::string> SaveFileName(const TFileDialogRequest &request) override;
-  // A list of the items, the first one selected, with OK and Cancel.
+  // A list of the items, as wide as its longest line, the first one selected, with OK and
+  // Cancel; with search, a search field above it that hides the items it does not find.
   std::optional<int> ChooseFromList(const std::string &title, const std::string &prompt,
-                                    const std::vector<std::string> &items) override;
+                                    const std::vector<std::string> &items,
+                                    const TListSearch &search = {}) override;
 };
 
 // Qt's name filters for a filter of "description|patterns" pairs joined by '|', such as

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +75,35 @@ TEST(QtDialogs, WarningBoxHasIconButtonsAndDefaultAndReportsTheClick) {
   EXPECT_EQ(text.toStdString(), "Сохранить изменения?\nФайл изменён.");
   EXPECT_EQ(buttons.size(), 3);
   EXPECT_TRUE(yesIsDefault);
+}
+
+TEST(QtDialogs, ATypedSearchLeavesTheFoundLinesAndOkTakesTheFirstShown) {
+  TQtDialogs dialogs;
+  const std::vector<std::string> items{"7400 (К155ЛА3) — Четыре элемента 2И-НЕ",
+                                       "7493 (К155ИЕ5) — Четырёхразрядный двоичный счётчик"};
+  int listWidth = 0;
+  int widestLine = 0;
+  std::vector<bool> hidden;
+  WhenModal([&](QDialog &modal) {
+    auto *list = modal.findChild<QListWidget *>();
+    auto *field = modal.findChild<QLineEdit *>(QStringLiteral("ListSearch"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(field, nullptr);
+    listWidth = list->viewport()->width();
+    widestLine = list->sizeHintForColumn(0);
+    QTest::keyClicks(field, "93");
+    for (int row = 0; row < list->count(); ++row) hidden.push_back(list->item(row)->isHidden());
+    QTest::keyClick(&modal, Qt::Key_Return);
+  });
+  const std::optional<int> chosen =
+      dialogs.ChooseFromList("Создать по микросхеме", "Выберите:", items,
+                             [&items](int index, const std::string &query) {
+                               return QString::fromStdString(items[static_cast<size_t>(index)])
+                                   .contains(QString::fromStdString(query), Qt::CaseInsensitive);
+                             });
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(hidden, (std::vector<bool>{true, false}));
+  EXPECT_GE(listWidth, widestLine) << "no line is clipped";
 }
 
 TEST(QtDialogs, EscapeOnAYesNoCancelBoxIsCancel) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/ReportWindow.h"
 #include "chip/ChipLibrary.h"
 #include "files/CFAFileUnit.h"
 #include "lab/Coverage.h"
@@ -88,6 +89,13 @@ TEST_F(ChipCommandsTest, CreatesTheGeneratedProgramOfTheChosenChipUnsavedWithAFr
       lab::GeneratedProgramLines(*program, chip, lab::TLanguage::Russian).front();
   // The console wraps long lines: the start of the summary is enough.
   EXPECT_TRUE(ConsoleHasLineContaining(summary.substr(0, summary.find(';'))));
+  // The whole summary, unwrapped, and the faults no step detects in the report window.
+  ASSERT_NE(window.Report, nullptr);
+  EXPECT_TRUE(window.Report->isVisible());
+  EXPECT_EQ(window.Report->Table().title.rfind(summary + ". ", 0), 0u)
+      << window.Report->Table().title;
+  EXPECT_EQ(window.Report->Table().rows.size(),
+            program->untestable.size() + program->undetected.size());
 }
 
 TEST_F(ChipCommandsTest, AsksAboutUnsavedChangesAndCancelLeavesEverythingAsItWas) {

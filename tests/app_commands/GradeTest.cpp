@@ -2,10 +2,15 @@
 // "Оценить программу" as a student uses it: from the menu, in edit mode, with no tester; the
 // chip from the program's description or, failing that, from a list of the library.
 
+#include <QClipboard>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
 #include <filesystem>
 #include <fstream>
 
+#include "app/ReportWindow.h"
 #include "chip/ChipLibrary.h"
 #include "platform/DataFiles.h"
 #include "tests/app_commands/WindowFixture.h"
@@ -146,6 +151,56 @@ TEST_F(GradeTest, GradesAProgramOfAPackageNoTesterTableHas) {
                            "неисправностей (7.1 %), непроверяемых: 4."),
             std::string::npos)
       << report[1];
+}
+
+// The row of the report window's table whose fault is fault, as its three cells.
+std::vector<std::string> RowOf(const QTableWidget &table, const std::string &fault) {
+  for (int row = 0; row < table.rowCount(); ++row) {
+    if (table.item(row, 0)->text().toStdString() != fault) continue;
+    return {fault, table.item(row, 1)->text().toStdString(), table.item(row, 2)->text().toStdString()};
+  }
+  return {};
+}
+
+TEST_F(GradeTest, TheGradingIsShownAsATableOfFaultsToCopyAndSave) {
+  Open(Gate1Program("DIP14", "DIP14, 7400, КИ-21, Петров", {"001", "011", "101", "110"}));
+  GradeFromTheMenu();
+  ASSERT_NE(window.Report, nullptr);
+  ASSERT_TRUE(window.Report->isVisible());
+  EXPECT_FALSE(window.Report->isModal());
+  EXPECT_NE(window.Report->TitleLabel()->text().toStdString().find(
+                "обнаружено 10 из 42 проверяемых неисправностей (23.8 %)"),
+            std::string::npos);
+  const QTableWidget &table = *window.Report->TableView();
+  EXPECT_EQ(table.rowCount(), 46);  // every fault of the chip, in whole words
+  EXPECT_EQ(RowOf(table, "вывод 6 (Y2): залипание в 0"),
+            (std::vector<std::string>{"вывод 6 (Y2): залипание в 0", "пропущена",
+                                      "вывод 6 (Y2) ни разу не проверяется на 1"}));
+  EXPECT_EQ(RowOf(table, "вывод 3 (Y1): залипание в 0").at(1), "обнаружена");
+  EXPECT_EQ(RowOf(table, "выводы 1 (A1) и 2 (B1): замыкание").at(1), "непроверяемая");
+  EXPECT_TRUE(ConsoleHasLineContaining("Пропущенные неисправности:")) << "the log stays";
+
+  QTest::mouseClick(window.Report->CopyButton(), Qt::LeftButton);
+  const std::string copied = QApplication::clipboard()->text().toStdString();
+  EXPECT_NE(copied.find("\nвывод 6 (Y2): залипание в 0\tпропущена\tвывод 6 (Y2) ни разу не "
+                        "проверяется на 1\n"),
+            std::string::npos)
+      << copied;
+
+  // Saved under a name without its extension, then again over the file once the user agrees.
+  const std::string dir = MakeTempDir("grade-report");
+  dialogs.ReplyFile(dir + "оценка");
+  QTest::mouseClick(window.Report->SaveButton(), Qt::LeftButton);
+  std::ifstream saved(dir + "оценка.csv", std::ios::binary);
+  const std::string csv((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(csv.rfind("Неисправность,Класс,Подсказка или причина\r\n", 0), 0u) << csv;
+  EXPECT_NE(csv.find("\r\nвывод 6 (Y2): залипание в 0,пропущена,"), std::string::npos);
+  dialogs.ReplyFile(dir + "оценка.csv");
+  dialogs.ReplyButton(TModalResult::No);
+  QTest::mouseClick(window.Report->SaveButton(), Qt::LeftButton);
+  EXPECT_EQ(dialogs.Calls().back().kind, TScriptedDialogs::Kind::MessageDlg);
+  EXPECT_TRUE(dialogs.AllRepliesUsed());
+  EXPECT_TRUE(dialogs.Unexpected().empty());
 }
 
 }  // namespace

@@ -115,6 +115,35 @@ TEST(ChipTitle, ARussianTitleLineGivesTheRussianListLineAndItsAbsenceTheEnglishO
   EXPECT_EQ(ChipListLineRussian(*english), "7400 (К155ЛА3) — Quad 2-input NAND gate");
 }
 
+TEST(ChipSearch, FindsAChipByAnyOfItsNamesAndTheWordsOfItsTitles) {
+  std::string error;
+  const auto chip = TChipModel::Parse(
+      "chip 7493\ntitle 4-bit binary counter\ntitle.ru Четырёхразрядный двоичный счётчик\n"
+      "alias К155ИЕ5\npins 2\nvcc 1\ngnd 2\n",
+      error);
+  ASSERT_TRUE(chip) << error;
+  const struct {
+    const char *query;
+    bool found;
+  } cases[] = {
+      {"", true},
+      {"  ", true},
+      {"7493", true},
+      {"749", true},            // a name being typed
+      {"К155ИЕ5", true},        // an equivalent
+      {"k155ie5", false},       // a transliteration is no look-alike
+      {"К155ИE5", true},        // a Latin E among Cyrillic letters
+      {"к155ие5", true},        // lower case
+      {"ИЕ5", true},            // the series left out
+      {"COUNTER binary", true}, // English title words, any order and case
+      {"двоичный СЧЁТЧИК", true},
+      {"двоичный decade", false},  // every word must be found
+      {"7400", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ChipMatchesSearch(*chip, c.query), c.found) << "query \"" << c.query << '"';
+}
+
 // The library shipped in data/chips/: the chips of a digital-logic lab's kit, every file
 // readable, and no name a student types that could mean two chips.
 TEST(ShippedLibrary, LoadsWholeHoldsTheKitAndNamesEveryChipOnce) {

@@ -434,7 +434,12 @@ TEST_F(GridViewTest, FocusIsTheGridsPaintState) {
 TEST_F(GridViewTest, HeightLimitsAndVisibilityFollowTheGrid) {
   grid.SetHeightLimits(60, 200);
   grid.SetHeight(150);
+  // The columns are wider than the view: the room of the scroll bar below the last row is added.
+  const int bar = view.horizontalScrollBar()->sizeHint().height();
   EXPECT_EQ(view.minimumHeight(), 60);
+  EXPECT_EQ(view.maximumHeight(), 200 + bar);
+  EXPECT_EQ(view.sizeHint().height(), 150 + bar);
+  view.resize(2000, view.height());
   EXPECT_EQ(view.maximumHeight(), 200);
   EXPECT_EQ(view.sizeHint().height(), 150);
   grid.SetVisible(false);

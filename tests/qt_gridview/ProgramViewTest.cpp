@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "grid/ExtStrGrUnit.h"
 #include "platform/qt/GridView.h"
@@ -127,6 +129,35 @@ TEST_F(ProgramViewTest, ZoomResizesTheCellsTheViewShows) {
   EXPECT_EQ(before.Width(), 30);
   EXPECT_EQ(after.Width(), 32);
   EXPECT_EQ(view.maximumHeight(), grid.MaxHeight());
+}
+
+// Laid out as the main window lays it out: at the top of a taller holder, as high as it asks.
+TEST(ProgramViewLayoutTest, AProgramWiderThanTheViewKeepsItsLastRowAboveTheScrollBar) {
+  TExtStrGr grid;
+  grid.SetCellSize(30);
+  grid.InitProgram(kPins);
+  for (int column = 3; column < 40; ++column) grid.InsertLine(KindStep, column, false);
+  QWidget holder;
+  auto *slot = new QVBoxLayout(&holder);
+  slot->setContentsMargins(0, 0, 0, 0);
+  auto *view = new TGridView(grid, &holder);
+  slot->addWidget(view, 0, Qt::AlignTop);
+  holder.resize(600, 500);
+  holder.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&holder));
+  QApplication::processEvents();
+
+  ASSERT_TRUE(view->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+  const std::optional<TRect> lastRow = view->CellRect(3, grid.RowCount() - 1);
+  ASSERT_TRUE(lastRow.has_value());
+  EXPECT_LE(lastRow->Bottom, view->viewport()->height()) << "the last row is whole";
+
+  // Wide enough for every column again, the view gives the bar's room back.
+  holder.resize(2000, 500);
+  QApplication::processEvents();
+  EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(view->height(), grid.MaxHeight());
 }
 
 }  // namespace
