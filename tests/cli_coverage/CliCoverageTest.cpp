@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,7 +71,7 @@ class CliCoverage : public testing::Test {
   }
 
   std::vector<std::string> Options() const {
-    return {"--chips", dir_ + "chips", "--tipdevice", ShippedPackageTable()};
+    return {"--chips", dir_ + "chips"};
   }
 
   std::string dir_;
@@ -88,8 +89,17 @@ TEST_F(CliCoverage, GradesAGroupOneLinePerFileThenATable) {
   EXPECT_EQ(result.code, cli::kExitFailed) << result.err;
   EXPECT_EQ(result.err, "");
   const std::string &out = result.out;
-  EXPECT_NE(out.find(full + ": chip 7400, 4 steps, 9 of 40 faults detected (22.5%)\n"),
+  // Gate 1 alone: only what the program checks counts, and the input bridges no program can
+  // show are out of the percentage.
+  EXPECT_NE(out.find(full + ": chip 7400, 4 steps, 10 of 42 testable faults detected (23.8 %), "
+                            "4 untestable\n"),
             std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  untestable: pins 1 (A1) and 2 (B1) shorted: it would show only as pin 1 "
+                     "(A1)'s own read-back\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(wrong + ": chip 7400, 2 steps, wrong for a good chip\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("  missed: pin 1 (A1) stuck at 0: no step drives pin 1 (A1) to 1\n"),
             std::string::npos)
@@ -107,11 +117,12 @@ TEST_F(CliCoverage, GradesAGroupOneLinePerFileThenATable) {
   const std::size_t width = full.size();
   EXPECT_EQ(header, "file" + std::string(width - 4, ' ') + "  steps  detected     %  verdict");
   std::getline(rows, row);
-  EXPECT_EQ(row, full + "      4      9/40  22.5  right");
+  EXPECT_EQ(row, full + "      4     10/42  23.8  right");
   std::getline(rows, row);
-  EXPECT_EQ(row, half + "      2      7/40  17.5  right");
+  EXPECT_EQ(row, half + "      2      5/42  11.9  right");
   std::getline(rows, row);
-  EXPECT_EQ(row, wrong + "      2      5/40  12.5  wrong for a good chip");
+  // A program wrong for a good chip gets no percentage.
+  EXPECT_EQ(row, wrong + "      2         -     -  wrong for a good chip");
 }
 
 TEST_F(CliCoverage, FilesThatCannotBeGradedAreSaidAndTheOthersStillGraded) {
@@ -194,11 +205,22 @@ TEST_F(CliCoverage, TheReportHoldsTheGoodChipAndEveryFaultOfEachFile) {
   std::ifstream in(dir_ + "group.csv", std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 1u + 2 * 41);
+  // a: the good chip and each of the 46 faults, with its class; b, wrong for a good chip: that
+  // case alone.
+  ASSERT_EQ(lines.size(), 1u + 1 + 46 + 1);
   EXPECT_EQ(lines[0], "suite,case,result,message\r");
   EXPECT_EQ(lines[1], a + ",good chip,passed,\r");
-  EXPECT_EQ(lines[2], a + ",pin 1 (A1) stuck at 0,passed,\r");
-  EXPECT_EQ(lines[42],
+  EXPECT_EQ(lines[2], a + ",pin 1 (A1) stuck at 0,passed,detected\r");
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      a + ",pins 1 (A1) and 2 (B1) shorted,passed,untestable: it would show only "
+                          "as pin 1 (A1)'s own read-back\r"),
+            lines.end());
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [&](const std::string &line) {
+                           return line.rfind(a + ",pin 11 (Y4) stuck at 0,failed,missed: ", 0) == 0;
+                         }),
+            lines.end());
+  EXPECT_EQ(lines[48],
             "\"" + b + "\",good chip,failed,\"step 1: pin 3 (1Y) expected 1, read 0\"\r");
 }
 
