@@ -10,6 +10,7 @@
 
 #include "app/ReportWindow.h"
 #include "chip/ChipLibrary.h"
+#include "device/DeviceZelkovarUnitWire.h"
 #include "files/CFAFileUnit.h"
 #include "lab/Coverage.h"
 #include "lab/CoverageText.h"
@@ -201,59 +202,75 @@ class IdentifyTest : public ChipCommandsTest {
   }
 };
 
-TEST_F(IdentifyTest, ListsTheChipInTheSocketFirstAndLeavesTheProgramAlone) {
+TEST_F(IdentifyTest, AsksPackageAndSupplyNamesTheChipAndLeavesTheProgramAlone) {
   TVirtualTester tester(portDir, "t1", ShippedPackageTable(), {"--chip", "7474"});
   NewProgram();
   window.EditSet1->trigger();
   const std::string before = SavedBytes(*window.StrGr, "before.cfa");
 
+  dialogs.ReplyChoice(0);  // the open program's package, offered first
+  dialogs.ReplyChoice(0);  // the package's standard corner pins, offered first
   dialogs.ReplyButton(TModalResult::Yes);
   ClickMenuItem(window.MTest, window.TestIdentify);
-  ASSERT_EQ(dialogs.Calls().size(), 1u);
-  const auto &question = dialogs.Calls().front();
+  ASSERT_GE(dialogs.Calls().size(), 3u);
+  const auto &package = dialogs.Calls()[0];
+  EXPECT_EQ(package.kind, TScriptedDialogs::Kind::ChooseFromList);
+  ASSERT_FALSE(package.items.empty());
+  EXPECT_EQ(package.items.front(), "DIP14");
+  const auto &supply = dialogs.Calls()[1];
+  EXPECT_EQ(supply.kind, TScriptedDialogs::Kind::ChooseFromList);
+  ASSERT_FALSE(supply.items.empty());
+  EXPECT_NE(supply.items.front().find("14"), std::string::npos) << supply.items.front();
+  const auto &question = dialogs.Calls()[2];
   EXPECT_EQ(question.kind, TScriptedDialogs::Kind::MessageDlg);
-  // The program's package only (the 16-pin 74161 is not tried), by supply pins: 7473 has them
-  // on 4 and 11.
-  EXPECT_NE(question.text.find("DIP14: питание (VCC) на вывод 14, общий (GND) на вывод 7, "
-                               "программ: 2\n  DIP14: питание (VCC) на вывод 4, общий (GND) на "
-                               "вывод 11, программ: 1\n"),
-            std::string::npos)
-      << question.text;
-  EXPECT_EQ(question.text.find("DIP16"), std::string::npos);
-  EXPECT_NE(question.text.find("на свой риск"), std::string::npos);
   EXPECT_EQ(window.TestIdentify->text().toStdString(), "Остановить определение микросхемы");
   WaitForIdentification();
 
-  const std::vector<std::string> list =
-      LinesAfter("Микросхема в панели проходит программы микросхем:");
-  ASSERT_EQ(list.size(), 3u) << testing::PrintToString(ConsoleLines());
-  EXPECT_NE(list[0].find("  пройдена: 7474"), std::string::npos) << list[0];
-  EXPECT_NE(list[1].find("  не пройдена: "), std::string::npos) << list[1];
-  EXPECT_NE(list[2].find("  не пройдена: "), std::string::npos) << list[2];
+  // The answer in a message box naming the package searched, and in the console.
+  const auto &answer = dialogs.Calls().back();
+  EXPECT_EQ(answer.kind, TScriptedDialogs::Kind::ShowMessage);
+  EXPECT_EQ(answer.text.rfind("Корпус DIP14, ", 0), 0u) << answer.text;
+  EXPECT_NE(answer.text.find("7474"), std::string::npos) << answer.text;
+  EXPECT_TRUE(ConsoleHasLineContaining("7474"));
   EXPECT_EQ(window.TestIdentify->text().toStdString(), "Определить микросхему");
   EXPECT_EQ(SavedBytes(*window.StrGr, "after.cfa"), before);
   EXPECT_TRUE(window.StrGr->Modified);
   EXPECT_TRUE(window.StrGr->EditMode);
 }
 
-TEST_F(IdentifyTest, CancelAtTheQuestionRunsNothing) {
+TEST_F(IdentifyTest, CancelAtTheQuestionDrivesNoPin) {
   TVirtualTester tester(portDir, "t1", ShippedPackageTable(), {"--chip", "7474"});
+  dialogs.ReplyChoice(0);
+  dialogs.ReplyChoice(0);
   dialogs.ReplyButton(TModalResult::No);
   ClickMenuItem(window.MTest, window.TestIdentify);
-  // Without a program every package is tried.
-  ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_NE(dialogs.Calls().front().text.find("DIP16: питание (VCC) на вывод 16"),
-            std::string::npos);
   EXPECT_TRUE(ConsoleHasLineEndingWith("Определение микросхемы отменено."));
+  for (int byte : tester.Received()) {
+    EXPECT_NE(byte, wire::kDirections);
+    EXPECT_NE(byte, wire::kLevels);
+  }
+  EXPECT_EQ(window.Identification, nullptr);
+}
+
+TEST_F(IdentifyTest, CancelAtThePackageRunsNothing) {
+  TVirtualTester tester(portDir, "t1", ShippedPackageTable(), {"--chip", "7474"});
+  dialogs.ReplyChoice(std::nullopt);
+  ClickMenuItem(window.MTest, window.TestIdentify);
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  // Without a program every package of the library is offered.
+  const auto &items = dialogs.Calls().front().items;
+  EXPECT_NE(std::find(items.begin(), items.end(), "DIP16"), items.end());
   EXPECT_TRUE(tester.Received().empty());
   EXPECT_EQ(window.Identification, nullptr);
 }
 
 TEST_F(IdentifyTest, SaysSoWithoutATester) {
+  dialogs.ReplyChoice(0);
+  dialogs.ReplyChoice(0);
   dialogs.ReplyButton(TModalResult::Yes);
   ClickMenuItem(window.MTest, window.TestIdentify);
   EXPECT_TRUE(ConsoleHasLineEndingWith("Определение микросхемы не выполнено."));
-  EXPECT_FALSE(window.Identification->Running());
+  EXPECT_TRUE(window.Identification == nullptr || !window.Identification->Running());
   EXPECT_EQ(window.TestIdentify->text().toStdString(), "Определить микросхему");
 }
 

@@ -120,10 +120,9 @@ struct TIdentifyCase {
 
 class IdentifyVerb : public testing::TestWithParam<TIdentifyCase> {};
 
-// The chip in the socket passes its own program, so it is listed first or tied first (every
-// chip whose program passes comes before every chip whose program fails); the report has a
-// case for it. A part of the library keeps the run short: each program is run on the tester.
-TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
+// The answer names the chip in the socket, first or in the group no step tells apart; the
+// report has a case for every candidate. A part of the library keeps the run short.
+TEST_P(IdentifyVerb, NamesTheChipInTheSocket) {
   const std::string home = test::MakeTempDir("identify");
   std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
   const std::string chips = home + "chips/";
@@ -139,17 +138,12 @@ TEST_P(IdentifyVerb, NamesTheChipInTheSocketAmongTheFirst) {
   std::string error;
   const auto chip = chip::LoadLibraryChip(FindDataPath("chips/"), GetParam().chip, error);
   ASSERT_TRUE(chip) << error;
-  EXPECT_TRUE(Contains(run.Output, "  PASSED " + chip::ChipNameWithAliases(*chip) + ": "))
-      << run.Output;
-  EXPECT_TRUE(Contains(run.Output, "driven at its risk")) << run.Output;
+  const size_t answer = run.Output.find("The chip is ");
+  ASSERT_NE(answer, std::string::npos) << run.Output;
+  EXPECT_TRUE(Contains(run.Output.substr(answer), chip->Name())) << run.Output;
   std::ifstream report(home + "identify.csv");
   const std::string csv{std::istreambuf_iterator<char>(report), {}};
   EXPECT_TRUE(Contains(csv, chip::ChipNameWithAliases(*chip))) << csv;
-  EXPECT_TRUE(Contains(csv, ",passed,")) << csv;
-  const size_t firstFailed = run.Output.find("  failed ");
-  if (firstFailed != std::string::npos) {
-    EXPECT_EQ(run.Output.find("PASSED", firstFailed), std::string::npos) << run.Output;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, IdentifyVerb,
