@@ -120,8 +120,9 @@ TIdentifyAnswer AnswerOf(const TIdentifySearch &search,
         search.Candidates().empty()
             ? Say(language, "No library chip has this supply.",
                   "В библиотеке нет микросхем с таким питанием.")
-            : Say(language, "No library chip of this supply fits; the first step that ruled out "
-                            "the last ones: ",
+            : Say(language,
+                  "No library chip of this supply fits; the first step that ruled out "
+                  "the last ones: ",
                   "Ни одна микросхема библиотеки с таким питанием не подходит; шаг, исключивший "
                   "последние из них: ") +
                   StepText(last, language) + ".");
@@ -140,18 +141,21 @@ TIdentifyAnswer AnswerOf(const TIdentifySearch &search,
                 ", или микросхема с теми же выводами и функцией: ") +
             Join(alike);
   if (!otherOutputs.empty())
-    name += Say(language, "; the tester cannot tell it by output type (totem-pole or open "
-                          "collector) from: ",
-                "; по типу выхода (двухтактный или открытый коллектор) тестер не отличает её от: ") +
-            Join(otherOutputs);
+    name +=
+        Say(language,
+            "; the tester cannot tell it by output type (totem-pole or open "
+            "collector) from: ",
+            "; по типу выхода (двухтактный или открытый коллектор) тестер не отличает её от: ") +
+        Join(otherOutputs);
   answer.identified = confirmation && confirmation->Passed();
   if (answer.identified) {
     answer.lines.push_back(Say(language, "The chip is ", "Микросхема: ") + name + ".");
   } else if (confirmation) {
     const std::string failed = std::to_string(confirmation->firstFailed);
     answer.lines.push_back(
-        Say(language, "The chip answered as " + name + ", but fails its reference program at step " +
-                          failed + ": it is no library chip of this supply, or a faulty one.",
+        Say(language,
+            "The chip answered as " + name + ", but fails its reference program at step " + failed +
+                ": it is no library chip of this supply, or a faulty one.",
             "Микросхема отвечала как " + name + ", но не проходит её эталонную программу (шаг " +
                 failed + "): это не микросхема библиотеки с таким питанием или неисправная."));
   } else {
@@ -162,8 +166,7 @@ TIdentifyAnswer AnswerOf(const TIdentifySearch &search,
   }
   if (search.Remaining() > 1 && search.ReadOnlyForSafety())
     answer.lines.push_back(Say(
-        language,
-        "Only reading steps were safe at first: no pin is an input of every candidate.",
+        language, "Only reading steps were safe at first: no pin is an input of every candidate.",
         "Сначала были безопасны только шаги чтения: ни один вывод не является входом всех "
         "кандидатов."));
   return answer;
@@ -239,6 +242,8 @@ void TIdentification::Start() {
   if (Running() || search_->Candidates().empty()) return;
   lastDirections_.clear();
   probe_.reset();
+  confirmationsRun_.clear();
+  passed_.reset();
   device_.OpenLink();
   phase_ = TPhase::Send;
   stepTimer_->SetInterval(test_.Interval());
@@ -306,10 +311,10 @@ void TIdentification::StartConfirmation() {
   // configuration would drive inputs at the last step's levels first, a clock edge on the way.
   device_.CloseLink();
   device_.ResetOutputs();
-  const TCandidate *leader = search_->ConfirmationCandidate();
+  const TCandidate *leader = search_->ConfirmationCandidate(confirmationsRun_);
   std::string error;
-  if (leader == nullptr || !GenerateProgram(*leader->chip, program_, error))
-    return Finish(std::nullopt);
+  if (leader == nullptr || !GenerateProgram(*leader->chip, program_, error)) return Finish(passed_);
+  confirmationsRun_.push_back(leader->chip);
   if (OnConfirming) OnConfirming(*leader->chip, ScoreRun(program_, {}).steps);
   run_ = {};
   program_.SetEditMode(false);
@@ -322,9 +327,18 @@ void TIdentification::ConfirmationOver() {
   for (int pin = 1; pin <= program_.PinCount(); ++pin)
     run_.routed.push_back(test_.HasTesterBit(pin));
   const TProgramScore score = ScoreRun(program_, run_);
-  if (score.Passed() || search_->Remaining() <= 1) return Finish(score);
-  // A group no safe step told apart: the next one's program may be the chip's.
-  search_->RuleOutByProgram(*search_->ConfirmationCandidate(), score.firstFailed);
+  const chip::TChipModel *ran = confirmationsRun_.back();
+  if (score.Passed()) {
+    passed_ = score;
+    search_->RuleOutByPassedProgram(program_);
+  } else if (search_->Remaining() > 1) {
+    for (const TCandidate &candidate : search_->Candidates())
+      if (candidate.chip == ran && candidate.Remains())
+        search_->RuleOutByProgram(candidate, score.firstFailed);
+  }
+  if (search_->ConfirmationCandidate(confirmationsRun_) == nullptr)
+    return Finish(passed_ ? passed_ : std::optional<TProgramScore>(score));
+  // A group no safe step told apart: the next one's program may tell the chip.
   StartConfirmation();
 }
 

@@ -66,8 +66,8 @@ struct TIdentifyAnswer {
 };
 
 // The answer of a finished search and, when one ran, the leader's reference program's score.
-TIdentifyAnswer AnswerOf(const TIdentifySearch &search, const std::optional<TProgramScore> &confirmation,
-                         TLanguage language);
+TIdentifyAnswer AnswerOf(const TIdentifySearch &search,
+                         const std::optional<TProgramScore> &confirmation, TLanguage language);
 // "still possible: 7400, 7437" after a stop.
 std::string StillPossibleText(const TIdentifySearch &search, TLanguage language);
 // "step 3: pin 6 read 1" or "still possible", for one candidate of a report.
@@ -80,9 +80,8 @@ class TIdentification {
   // supply: the pins the user named,
   // or nothing for the package's standard corner pins. stepTimer paces the search's steps,
   // runTimer the confirmation's runner; intervalMs is the runner's interval.
-  TIdentification(TDevice &device, std::vector<chip::TChipModel> library,
-                  std::string package, std::optional<TSupply> supply,
-                  std::unique_ptr<TTimer> stepTimer,
+  TIdentification(TDevice &device, std::vector<chip::TChipModel> library, std::string package,
+                  std::optional<TSupply> supply, std::unique_ptr<TTimer> stepTimer,
                   std::unique_ptr<TTimer> runTimer, int intervalMs);
   ~TIdentification();
   TIdentification(const TIdentification &) = delete;
@@ -117,7 +116,9 @@ class TIdentification {
   void SendStep();
   void ReadStep();
   void StartConfirmation();
-  // Scores the confirmation; a failed one goes on to the next candidate of a group.
+  // Scores the confirmation. A group no safe step told apart goes on with the next candidate's
+  // program: a failed one rules that candidate out, a passed one every candidate that would
+  // fail it on its model.
   void ConfirmationOver();
   void Finish(const std::optional<TProgramScore> &confirmation);
 
@@ -132,6 +133,9 @@ class TIdentification {
   TProgramRun run_;
   TStepBits bits_;
   std::optional<TProbe> probe_;  // sent, waiting for its read
+  // The chips whose reference program ran, and the last one that passed.
+  std::vector<const chip::TChipModel *> confirmationsRun_;
+  std::optional<TProgramScore> passed_;
   std::string lastDirections_;
   TPhase phase_ = TPhase::Idle;
 };

@@ -5,6 +5,7 @@
 
 #include "device/DeviceZelkovarUnit.h"
 #include "device/DeviceZelkovarUnitStepBits.h"
+#include "lab/ModelBench.h"
 
 namespace vantorel::lab {
 namespace {
@@ -52,7 +53,8 @@ TProbeLines::TProbeLines(const TProbe &probe, int number)
       step(KindStep, static_cast<int>(probe.pins.size()), number, &config) {
   for (size_t i = 0; i < probe.pins.size(); ++i) {
     const TPinUse use = probe.pins[i];
-    config.GetPin(static_cast<int>(i))->Mode = probe.Drives(static_cast<int>(i) + 1) ? ModeOut : ModeIn;
+    config.GetPin(static_cast<int>(i))->Mode =
+        probe.Drives(static_cast<int>(i) + 1) ? ModeOut : ModeIn;
     TPinsData &cell = *step.GetPin(static_cast<int>(i));
     if (use == TPinUse::Low || use == TPinUse::High)
       cell.SetStimulus(use == TPinUse::High ? Level1 : Level0);
@@ -105,10 +107,11 @@ std::vector<int> TIdentifySearch::PinsThatMayBeDriven() const {
 std::vector<int> TIdentifySearch::SafeInputs() const {
   std::vector<int> pins;
   for (int pin = 1; pin <= pinCount_; ++pin) {
-    const bool inputOfAll = std::all_of(candidates_.begin(), candidates_.end(), [pin](const auto &c) {
-      return !c.Remains() ||
-             (pin <= c.chip->PinCount() && c.chip->Pin(pin).kind == chip::TPinKind::Input);
-    });
+    const bool inputOfAll =
+        std::all_of(candidates_.begin(), candidates_.end(), [pin](const auto &c) {
+          return !c.Remains() ||
+                 (pin <= c.chip->PinCount() && c.chip->Pin(pin).kind == chip::TPinKind::Input);
+        });
     if (inputOfAll) pins.push_back(pin);
   }
   return pins;
@@ -220,13 +223,19 @@ void TIdentifySearch::Apply(const TProbe &probe, const TReading &reading) {
 namespace vantorel::lab {
 
 const TCandidate *TIdentifySearch::ConfirmationCandidate() const {
+  return ConfirmationCandidate({});
+}
+
+const TCandidate *TIdentifySearch::ConfirmationCandidate(
+    const std::vector<const chip::TChipModel *> &ran) const {
   const auto isOutput = [](const chip::TChipModel &chip, int pin) {
     if (pin > chip.PinCount()) return false;
     const chip::TPinKind kind = chip.Pin(pin).kind;
     return kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector;
   };
   for (const TCandidate &candidate : candidates_) {
-    if (!candidate.Remains()) continue;
+    if (!candidate.Remains() || std::find(ran.begin(), ran.end(), candidate.chip) != ran.end())
+      continue;
     bool safe = true;
     for (int pin = 1; pin <= candidate.chip->PinCount() && safe; ++pin) {
       if (candidate.chip->Pin(pin).kind != chip::TPinKind::Input) continue;
@@ -236,6 +245,25 @@ const TCandidate *TIdentifySearch::ConfirmationCandidate() const {
     if (safe) return &candidate;
   }
   return nullptr;
+}
+
+void TIdentifySearch::RuleOutByPassedProgram(const TExtStrGr &program) {
+  const TBenchProgram steps = BenchProgramOf(program);
+  for (TCandidate &candidate : candidates_) {
+    if (!candidate.Remains()) continue;
+    const TBenchReads reads = TModelBench(*candidate.chip, pinCount_).Run(steps);
+    // The power-up states in which the candidate has failed a check so far.
+    uint64_t failed = 0;
+    for (size_t s = 0; s < steps.steps.size() && failed != ~0ULL; ++s) {
+      const TBenchStep &step = steps.steps[s];
+      for (size_t p = 0; p < step.expected.size(); ++p) {
+        const TLevel check = step.driven[p] != LevelX ? step.driven[p] : step.expected[p];
+        if (check == Level1) failed |= reads[s][p].zero;
+        if (check == Level0) failed |= reads[s][p].one;
+      }
+      if (failed == ~0ULL) candidate.ruledOut.programStep = step.number;
+    }
+  }
 }
 
 void TIdentifySearch::RuleOutByProgram(const TCandidate &candidate, int programStep) {

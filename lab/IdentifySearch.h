@@ -54,9 +54,9 @@ using TReading = std::vector<int8_t>;
 
 // Why a candidate left the running.
 struct TRuledOut {
-  int step = 0;  // from 1; 0: still in the running
-  int pin = 0;   // a pin read at the other level than every power-up state of it would give
-  int read = 0;  // the level read there
+  int step = 0;         // from 1; 0: still in the running
+  int pin = 0;          // a pin read at the other level than every power-up state of it would give
+  int read = 0;         // the level read there
   int programStep = 0;  // or: the first step of its reference program that failed
 };
 
@@ -99,8 +99,13 @@ class TIdentifySearch {
   // The first remaining candidate whose reference program is safe to run: none of its inputs
   // is an output of another remaining candidate. Nothing when there is none.
   const TCandidate *ConfirmationCandidate() const;
+  // The same, leaving out the chips whose program has run already.
+  const TCandidate *ConfirmationCandidate(const std::vector<const chip::TChipModel *> &ran) const;
   // The candidate's reference program failed at that step on the chip in the socket.
   void RuleOutByProgram(const TCandidate &candidate, int programStep);
+  // The chip in the socket passed program: every remaining candidate that would fail it from
+  // every power-up state, on its model, is ruled out at the step it would fail first.
+  void RuleOutByPassedProgram(const TExtStrGr &program);
 
  private:
   // Pins that are an input of every remaining candidate.

@@ -39,15 +39,18 @@ TReceived Decode(const std::vector<int> &bytes) {
   return received;
 }
 
-bool Bit(const std::vector<int> &bits, int pin) {
-  const int k = kRouteDip14[static_cast<size_t>(pin - 1)] - 1;
+// The shipped table seats a 14-pin chip at pins 1..7 and 10..16 of the tester, a 16-pin one at
+// pins 1..16.
+bool Bit(const std::vector<int> &bits, int pin, int packagePins) {
+  const int k = (packagePins == 14 ? kRouteDip14[static_cast<size_t>(pin - 1)] : pin) - 1;
   return (bits[static_cast<size_t>(k / 8)] >> (k % 8)) & 1;
 }
 
 struct TCase {
   const char *chip;
-  const char *supply;   // as given, or "" for the default
-  const char *answer;   // the beginning of the answer line
+  const char *supply;  // as given, or "" for the default
+  const char *answer;  // the beginning of the answer line
+  int packagePins = 14;
 };
 
 class IdentifyOnTester : public testing::TestWithParam<TCase> {};
@@ -58,11 +61,13 @@ TEST_P(IdentifyOnTester, NamesTheChipAndNeverDrivesItsOutputs) {
   const TCase &c = GetParam();
   const std::string home = test::MakeTempDir("identify");
   std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
+  // A power-up state of its own for each chip, repeatable.
   test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
-                              {"--chip", c.chip});
+                              {"--chip", c.chip, "--seed", std::to_string(c.packagePins + 7)});
   const std::string supply = *c.supply ? std::string(" --supply ") + c.supply : "";
   const test::TCliRun run =
-      test::RunCli("identify --yes --interval 51 --package DIP14 --home " + home + supply);
+      test::RunCli("identify --yes --interval 51 --package DIP" + std::to_string(c.packagePins) +
+                   " --home " + home + supply);
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_NE(run.Output.find(c.answer), std::string::npos) << run.Output;
 
@@ -73,28 +78,33 @@ TEST_P(IdentifyOnTester, NamesTheChipAndNeverDrivesItsOutputs) {
   ASSERT_FALSE(received.directions.empty());
   for (const auto &directions : received.directions)
     for (int pin = 1; pin <= chip->PinCount(); ++pin) {
-      if (!Bit(directions, pin)) continue;
+      if (!Bit(directions, pin, c.packagePins)) continue;
+      // A not-connected pin may be driven by another candidate's reference program: it harms
+      // nothing; an output never is.
       const chip::TPinKind kind = chip->Pin(pin).kind;
-      EXPECT_TRUE(kind == chip::TPinKind::Input || kind == chip::TPinKind::Vcc ||
-                  kind == chip::TPinKind::Gnd)
+      EXPECT_TRUE(kind != chip::TPinKind::Output && kind != chip::TPinKind::OpenCollector)
           << "pin " << pin << " driven";
     }
   // Whenever a supply pin is driven, VCC is given 1 and GND 0; levels come before directions.
   for (const auto &levels : received.levels)
     for (int pin = 1; pin <= chip->PinCount(); ++pin) {
-      if (chip->Pin(pin).kind == chip::TPinKind::Vcc) EXPECT_TRUE(Bit(levels, pin));
-      if (chip->Pin(pin).kind == chip::TPinKind::Gnd) EXPECT_FALSE(Bit(levels, pin));
+      if (chip->Pin(pin).kind == chip::TPinKind::Vcc) EXPECT_TRUE(Bit(levels, pin, c.packagePins));
+      if (chip->Pin(pin).kind == chip::TPinKind::Gnd) EXPECT_FALSE(Bit(levels, pin, c.packagePins));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, IdentifyOnTester,
-    testing::Values(
-        TCase{"7400", "", "The chip is 7400 (К155ЛА3, К555ЛА3, КР1533ЛА3), or a chip of the same "
+    testing::Values(TCase{"7400", "",
+                          "The chip is 7400 (К155ЛА3, К555ЛА3, КР1533ЛА3), or a chip of the same "
                           "pins and function: 7437, 74132."},
-        TCase{"7403", "14,7", "The chip is 7403"},
-        TCase{"7474", "", "The chip is 7474"},
-        TCase{"7490", "5,10", "The chip is 7490"}),
+                    TCase{"7403", "14,7", "The chip is 7403"},
+                    TCase{"7474", "", "The chip is 7474"},
+                    TCase{"7490", "5,10", "The chip is 7490"},
+                    // Groups no safe step tells apart, told by the others' reference programs.
+                    TCase{"7493", "5,10", "The chip is 7493"},
+                    TCase{"74162", "", "The chip is 74162", 16},
+                    TCase{"74160", "", "The chip is 74160", 16}),
     [](const auto &info) { return std::string(info.param.chip); });
 
 TEST(IdentifyStuckOutput, IsNotNamedAsTheChip) {
@@ -102,9 +112,8 @@ TEST(IdentifyStuckOutput, IsNotNamedAsTheChip) {
   std::filesystem::copy_file(test::ShippedPackageTable(), home + "tipdevice.ini");
   test::TVirtualTester tester(test::UseFreshPortDirectory(), "vt", test::ShippedPackageTable(),
                               {"--chip", "7400", "--stuck", "3=1"});
-  const test::TCliRun run =
-      test::RunCli("identify --yes --interval 51 --package DIP14 --home " + home + " --report " +
-                   home + "r.csv");
+  const test::TCliRun run = test::RunCli("identify --yes --interval 51 --package DIP14 --home " +
+                                         home + " --report " + home + "r.csv");
   EXPECT_EQ(run.ExitCode, 1) << run.Output;
   // Pin 3 held high from power-up fits only a chip whose pin 3 is memory (74164), and that
   // chip's own program then fails: no chip is named as the one in the socket.
