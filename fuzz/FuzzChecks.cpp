@@ -123,8 +123,9 @@ std::string RefusalFault(std::string_view text, const std::string &error) {
 bool WithinCheckedBounds(const chip::TChipModel &chip, std::size_t bytes) {
   int memory = 0;
   for (int signal = 0; signal < chip.SignalCount(); ++signal) memory += chip.IsState(signal);
+  const int inputs = chip.SignalCount() - memory;
   return bytes <= kMaxCheckedBytes && chip.PinCount() <= kMaxCheckedPins &&
-         memory <= kMaxCheckedMemoryBits &&
+         inputs <= kMaxCheckedInputs && memory <= kMaxCheckedMemoryBits &&
          static_cast<int>(chip.Rules().size()) <= kMaxCheckedRules;
 }
 

@@ -23,10 +23,12 @@ std::string CheckTagReader(std::string_view bytes);
 std::string CheckCfaRoundTrip(std::string_view bytes);
 
 // The bounds of the descriptions CheckChipDescription takes past the parser: generating and
-// grading grow with the pins, memory bits and rules, and a fuzzer's input must finish within
-// its time bound. Larger descriptions are parsed only, and pass.
+// grading grow with the inputs, memory bits and rules (a chip of 8 inputs and 2 memory bits,
+// most of its faults untestable, takes over 30 s under the sanitizers), and a fuzzer's input
+// must finish within its time bound. Larger descriptions are parsed only, and pass.
 constexpr int kMaxCheckedPins = 16;
-constexpr int kMaxCheckedMemoryBits = 8;
+constexpr int kMaxCheckedInputs = 6;
+constexpr int kMaxCheckedMemoryBits = 4;
 constexpr int kMaxCheckedRules = 16;
 constexpr std::size_t kMaxCheckedBytes = 2048;
 
