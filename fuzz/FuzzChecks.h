@@ -25,7 +25,9 @@ std::string CheckCfaRoundTrip(std::string_view bytes);
 // The bounds of the descriptions CheckChipDescription takes past the parser: generating and
 // grading grow with the inputs, memory bits and rules (a chip of 8 inputs and 2 memory bits,
 // most of its faults untestable, takes over 30 s under the sanitizers), and a fuzzer's input
-// must finish within its time bound. Larger descriptions are parsed only, and pass.
+// must finish within its time bound. Even within these, proving untestable faults may take 2 s
+// in a release build and 20 times that under the sanitizers. Larger descriptions are parsed
+// only, and pass.
 constexpr int kMaxCheckedPins = 16;
 constexpr int kMaxCheckedInputs = 6;
 constexpr int kMaxCheckedMemoryBits = 4;
