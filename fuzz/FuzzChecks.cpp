@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/FuzzChecks.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
+#include "chip/ChipModel.h"
 #include "files/CFAFileUnit.h"
 #include "files/ParseUnit.h"
 #include "grid/ExtStrGrUnit.h"
+#include "lab/Coverage.h"
+#include "lab/CoverageText.h"
+#include "lab/ProgramGenerator.h"
 #include "platform/Dialogs.h"
 #include "tests/parser/ReferenceTagSearch.h"
 #include "tests/support/ProgramInvariants.h"
@@ -79,6 +85,92 @@ std::string FirstDifference(const std::string &a, const std::string &b) {
          b.substr(from, 80) + "\"";
 }
 
+// Reads written, a .cfa file's bytes, back into grid as a file on disk is read. What went wrong;
+// empty when it loads without a message into a sound program.
+std::string ReloadWritten(TCFAFile &file, TScriptedDialogs &dialogs, TExtStrGr &grid,
+                          const std::string &written) {
+  dialogs.ClearCalls();
+  file.Grid = &grid;
+  const bool reloaded = file.LoadFromText(JoinLinesCrLf(written));
+  if (!dialogs.Calls().empty()) {
+    return "the written file loads with the message \"" + dialogs.Calls().front().text + "\"";
+  }
+  if (!reloaded) return "the written file does not load";
+  if (std::string fault = ProgramFault(grid); !fault.empty()) return "reloaded program: " + fault;
+  return {};
+}
+
+// What is wrong with the parser's refusal of text: it must say why, either about the whole file
+// or as "line N: why" with N a line of the text.
+std::string RefusalFault(std::string_view text, const std::string &error) {
+  if (error.empty()) return "the description is refused without a message";
+  constexpr std::string_view kLine = "line ";
+  if (!error.starts_with(kLine)) return {};
+  int line = 0;
+  const char *digits = error.data() + kLine.size();
+  const auto [end, code] = std::from_chars(digits, error.data() + error.size(), line);
+  const std::string_view rest(end, static_cast<std::size_t>(error.data() + error.size() - end));
+  if (code != std::errc() || !rest.starts_with(": ") || rest.size() == 2) {
+    return "the description is refused with the malformed message \"" + error + "\"";
+  }
+  const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+  if (line < 1 || line > lines) {
+    return "the refusal \"" + error + "\" names a line the text does not have";
+  }
+  return {};
+}
+
+bool WithinCheckedBounds(const chip::TChipModel &chip, std::size_t bytes) {
+  int memory = 0;
+  for (int signal = 0; signal < chip.SignalCount(); ++signal) memory += chip.IsState(signal);
+  const int inputs = chip.SignalCount() - memory;
+  return bytes <= kMaxCheckedBytes && chip.PinCount() <= kMaxCheckedPins &&
+         inputs <= kMaxCheckedInputs && memory <= kMaxCheckedMemoryBits &&
+         static_cast<int>(chip.Rules().size()) <= kMaxCheckedRules;
+}
+
+// Grades program on chip: it must pass the good chip and detect every testable fault.
+std::string GradingFault(TExtStrGr &program, const chip::TChipModel &chip) {
+  lab::TBenchProblem problem;
+  const auto bench = lab::BenchForProgram(program, chip, problem);
+  if (!bench) return "the generated program has no bench for its own chip";
+  const lab::TCoverage coverage = lab::GradeProgram(program, *bench);
+  if (!coverage.RightForGoodChip()) {
+    return "the generated program fails the good chip: " +
+           lab::DisagreementText(*coverage.goodChipFailure, program, lab::TLanguage::English);
+  }
+  if (coverage.Detected() == coverage.Testable()) return {};
+  const auto missed = std::find_if(
+      coverage.faults.begin(), coverage.faults.end(), [](const lab::TFaultOutcome &outcome) {
+        return outcome.faultClass == lab::TFaultClass::Missed;
+      });
+  std::string failure = "the generated program detects " + std::to_string(coverage.Detected()) +
+                        " of " + std::to_string(coverage.Testable()) + " testable faults";
+  if (missed != coverage.faults.end()) {
+    failure += "; it misses " + lab::FaultText(missed->fault, chip, lab::TLanguage::English);
+  }
+  return failure;
+}
+
+// The generator must make a program for chip or say why not; the program must reload from its
+// file and be right for its chip.
+std::string GeneratedProgramFault(const chip::TChipModel &chip) {
+  TExtStrGr generated;
+  std::string error;
+  if (!lab::GenerateProgram(chip, generated, error)) {
+    return error.empty() ? "the generator refuses the chip without a message" : std::string();
+  }
+  TScriptedDialogs dialogs;
+  TCFAFile file(dialogs);
+  file.Grid = &generated;
+  TExtStrGr program;
+  if (std::string failure = ReloadWritten(file, dialogs, program, file.ProgramText());
+      !failure.empty()) {
+    return "generated program: " + failure;
+  }
+  return GradingFault(program, chip);
+}
+
 }  // namespace
 
 std::string CheckTagReader(std::string_view bytes) {
@@ -100,20 +192,23 @@ std::string CheckCfaRoundTrip(std::string_view bytes) {
 
   // The written bytes are read back as a file on disk is read.
   const std::string written = file.ProgramText();
-  dialogs.ClearCalls();
   TExtStrGr again;
-  file.Grid = &again;
-  const bool reloaded = file.LoadFromText(JoinLinesCrLf(written));
-  if (!dialogs.Calls().empty()) {
-    return "the written file loads with the message \"" + dialogs.Calls().front().text + "\"";
+  if (std::string failure = ReloadWritten(file, dialogs, again, written); !failure.empty()) {
+    return failure;
   }
-  if (!reloaded) return "the written file does not load";
-  if (std::string fault = ProgramFault(again); !fault.empty()) return "reloaded program: " + fault;
   const std::string rewritten = file.ProgramText();
   if (rewritten != written) {
     return "a second write differs from the first " + FirstDifference(written, rewritten);
   }
   return {};
+}
+
+std::string CheckChipDescription(std::string_view bytes) {
+  std::string error;
+  const std::optional<chip::TChipModel> chip = chip::TChipModel::Parse(bytes, error);
+  if (!chip) return RefusalFault(bytes, error);
+  if (!WithinCheckedBounds(*chip, bytes.size())) return {};
+  return GeneratedProgramFault(*chip);
 }
 
 int AbortOnFailure(const std::string &failure) {

@@ -414,8 +414,9 @@ std::optional<TUntestable> ProveUntestable(const TStepShape &shape, const TMoves
       if (shape.DetectedLanes(good, faulty) == kAllLanes) return std::nullopt;
       if (readBack == 0) readBack = shape.ReadBackDifference(faulty, vector);
     }
-    if (readBack != 0) return TUntestable{TUntestable::TKind::ReadBackOnly, readBack, count};
-    return TUntestable{TUntestable::TKind::NoEffect, 0, count};
+    const auto tried = static_cast<long long>(count);
+    if (readBack != 0) return TUntestable{TUntestable::TKind::ReadBackOnly, readBack, tried};
+    return TUntestable{TUntestable::TKind::NoEffect, 0, tried};
   }
   if (!moves.Complete()) return std::nullopt;
   // From power-up any levels may come first.

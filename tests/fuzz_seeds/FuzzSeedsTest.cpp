@@ -37,8 +37,12 @@ TEST(FuzzSeeds, EverySeedPassesEveryCheck) {
   for (const std::filesystem::path &seed : seeds) {
     SCOPED_TRACE(seed.filename().string());
     const std::string bytes = ReadBytes(seed);
-    EXPECT_EQ(CheckTagReader(bytes), "");
-    EXPECT_EQ(CheckCfaRoundTrip(bytes), "");
+    if (seed.extension() == ".chip") {
+      EXPECT_EQ(CheckChipDescription(bytes), "");
+    } else {
+      EXPECT_EQ(CheckTagReader(bytes), "");
+      EXPECT_EQ(CheckCfaRoundTrip(bytes), "");
+    }
   }
 }
 
