@@ -286,6 +286,8 @@ class TExtStrGr : public TDrawGrid {
   void DblClick() override;
   bool SelectCell(int col, int row) override;
   std::string GetEditText(int col, int row) override;
+  // A step cell's level given or expected and the level read: "Ожидалось 1, прочитано 0".
+  std::string CellHint(int col, int row) const override;
   void SetEditText(int col, int row, const std::string &text) override;
 
  protected:

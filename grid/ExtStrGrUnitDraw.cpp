@@ -144,6 +144,21 @@ void TExtStrGr::DrawCell(TCanvas &canvas, int col, int row, const TRect &rect,
   if (row == RowCount() - 1) DrawSegment(canvas, left, bottom, right, bottom);
 }
 
+std::string TExtStrGr::CellHint(int col, int row) const {
+  const TStrGrLine *line = LineAt(col);
+  if (line == nullptr || line->Kind != KindStep || row < 1) return {};
+  const TPinsData *cell = line->GetPin(row - 1);
+  if (cell == nullptr) return {};
+  const auto level = [](TLevel value) -> std::string { return value == Level1 ? "1" : "0"; };
+  const bool driven = line->GetPinMode(row) == ModeOut;
+  const TLevel given = driven ? cell->Stimulus : cell->Expected;
+  std::string hint = driven            ? "Подано " + level(given)
+                     : given == LevelX ? std::string("Ничего не ожидалось")
+                                       : "Ожидалось " + level(given);
+  hint += cell->Result == LevelX ? ", не прочитано" : ", прочитано " + level(cell->Result);
+  return hint;
+}
+
 void TExtStrGr::SetCellSize(int size) {
   if (InitialCellSize == 0) {
     InitialCellSize = size;

@@ -367,6 +367,10 @@ std::string TDrawGrid::GetEditText(int /*col*/, int /*row*/) {
   return {};
 }
 
+std::string TDrawGrid::CellHint(int /*col*/, int /*row*/) const {
+  return {};
+}
+
 void TDrawGrid::SetEditText(int col, int row, const std::string &text) {
   if (OnSetEditText) OnSetEditText(col, row, text);
 }

@@ -253,6 +253,8 @@ class TDrawGrid {
   virtual std::string GetEditText(int col, int row);
   // The editor's text changed or the editor closes on (col, row). Base: OnSetEditText.
   virtual void SetEditText(int col, int row, const std::string &text);
+  // A line of help shown while the pointer rests on (col, row); empty for none. Base: empty.
+  virtual std::string CellHint(int col, int row) const;
 
  protected:
   // The platform part of MoveColumn / MoveRow alone (widths and current cell follow, the view

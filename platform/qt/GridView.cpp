@@ -2,12 +2,14 @@
 #include "platform/qt/GridView.h"
 
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <vector>
 
@@ -283,6 +285,18 @@ std::optional<TRect> TGridView::CellRect(int col, int row) const {
   const std::optional<TSpan> y = layout.rows.SpanOf(row);
   if (!x || !y) return std::nullopt;
   return TRect{x->start, y->start, x->End(), y->End()};
+}
+
+bool TGridView::viewportEvent(QEvent *event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  const auto *help = static_cast<QHelpEvent *>(event);
+  const std::optional<std::pair<int, int>> cell = CellAt(help->pos().x(), help->pos().y());
+  const std::string hint = cell ? grid_.CellHint(cell->first, cell->second) : std::string();
+  if (hint.empty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), QString::fromUtf8(hint), viewport());
+  return true;
 }
 
 std::optional<std::pair<int, int>> TGridView::CellAt(int x, int y) const {

@@ -99,6 +99,7 @@ class TGridView : public QAbstractScrollArea, public TDrawGridListener {
   void FocusRequested() override;
 
  protected:
+  bool viewportEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void scrollContentsBy(int dx, int dy) override;

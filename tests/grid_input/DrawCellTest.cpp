@@ -191,6 +191,33 @@ struct TFixedCellCase {
   TColor testBackground;  // in test mode
 };
 
+TEST_F(DrawCellTest, AStepCellsHintSaysWhatWasExpectedAndWhatWasRead) {
+  const struct {
+    TPinMode mode;
+    TLevel given;  // stimulus of a driven pin, expectation of a read one
+    TLevel result;
+    const char *hint;
+  } rows[] = {
+      {ModeIn, Level1, Level0, "Ожидалось 1, прочитано 0"},
+      {ModeIn, Level0, Level0, "Ожидалось 0, прочитано 0"},
+      {ModeIn, LevelX, Level1, "Ничего не ожидалось, прочитано 1"},
+      {ModeIn, Level1, LevelX, "Ожидалось 1, не прочитано"},
+      {ModeOut, Level1, Level0, "Подано 1, прочитано 0"},
+  };
+  for (const auto &row : rows) {
+    Build("@##", 2);
+    grid.GetCell(2, 2)->Mode = row.mode;
+    TPinsData *cell = grid.GetCell(3, 2);
+    (row.mode == ModeOut ? cell->Stimulus : cell->Expected) = row.given;
+    cell->Result = row.result;
+    EXPECT_EQ(grid.CellHint(3, 2), row.hint);
+  }
+  // Configurations, headers and cells beyond the pins have none.
+  EXPECT_EQ(grid.CellHint(2, 2), "");
+  EXPECT_EQ(grid.CellHint(3, 0), "");
+  EXPECT_EQ(grid.CellHint(1, 2), "");
+}
+
 TEST_F(DrawCellTest, HeadersNumbersAndNamesFollowTheCurrentCell) {
   Build("@##@#", 3);
   grid.SetPinName(2, "Clk");

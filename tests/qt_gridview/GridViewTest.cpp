@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +50,10 @@ class RecordingGrid : public TDrawGrid {
   std::string GetEditText(int col, int row) override { return "name" + Text(col, row); }
   void SetEditText(int col, int row, const std::string &text) override {
     log.push_back("set " + Text(col, row) + " " + text);
+  }
+
+  std::string CellHint(int col, int row) const override {
+    return col == 3 && row == 2 ? "Ожидалось 1, прочитано 0" : "";
   }
 
   static std::string Text(int a, int b) { return std::to_string(a) + "," + std::to_string(b); }
@@ -261,6 +267,17 @@ TEST_F(GridViewTest, KeyPressHookSeesTheCharacterAndMaySwallowIt) {
   QTest::keyClicks(view.InplaceEditor(), "kok");
   EXPECT_EQ(seen, (std::vector<unsigned char>{'k', 'o', 'k'}));
   EXPECT_EQ(view.InplaceEditor()->text(), "o");
+}
+
+TEST_F(GridViewTest, ResultingOnACellShowsItsHintAndElsewhereNone) {
+  const auto help = [&](QPoint pos) {
+    QHelpEvent event(QEvent::ToolTip, pos, view.viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(view.viewport(), &event);
+    return QToolTip::text().toStdString();
+  };
+  // A cell without a hint first: hiding a tooltip shown before would take its time.
+  EXPECT_EQ(help(CenterOf(4, 2)), "");
+  EXPECT_EQ(help(CenterOf(3, 2)), "Ожидалось 1, прочитано 0");
 }
 
 TEST_F(GridViewTest, ClickSelectsAnOrdinaryCellOnly) {
