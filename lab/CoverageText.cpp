@@ -101,6 +101,9 @@ constexpr TPhrase kHomed = {
     "steps 1 to {h} bring every power-up state to one; outputs are x until then",
     "шаги 1–{h} приводят микросхему из любого состояния после включения в одно; до этого "
     "выходы не проверяются (x)"};
+constexpr TPhrase kHomedAtOnce = {
+    "step 1 brings every power-up state to one",
+    "шаг 1 приводит микросхему из любого состояния после включения в одно"};
 constexpr TPhrase kNoMemory = {"no memory: every step stands alone",
                                "памяти нет: каждый шаг проверяется сам по себе"};
 constexpr TPhrase kNotHomed = {
@@ -295,9 +298,10 @@ std::vector<std::string> GeneratedProgramLines(const TGeneratedProgram &program,
                {'u', std::to_string(untestable)},
                {'h', std::to_string(program.homingSteps)}};
   std::vector<std::string> lines{Say(kGenerated, language, fill)};
-  lines.push_back(Say(!program.homed             ? kNotHomed
-                      : program.homingSteps == 0 ? kNoMemory
-                                                 : kHomed,
+  lines.push_back(Say(!program.homed                ? kNotHomed
+                      : program.homingSteps == 0    ? kNoMemory
+                      : program.homingSteps == 1    ? kHomedAtOnce
+                                                    : kHomed,
                       language, fill));
   for (size_t i = 0; i < program.untestable.size(); ++i) {
     TFill line;

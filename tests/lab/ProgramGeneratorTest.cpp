@@ -310,9 +310,15 @@ TEST(GeneratedProgramLines, SayWhatTheProgramCoversAndWhatIsUntestable) {
                                        std::string::npos;
                           }),
             4);
+  // The 7474's first step, every input low, sets and clears at once: homed at step 1. The
+  // 74163's clear is synchronous: it takes a clock edge after.
   const TGenerated &flipFlop = Generated("7474");
   EXPECT_EQ(GeneratedProgramLines(flipFlop.program, flipFlop.chip, TLanguage::English)[1],
-            "steps 1 to " + std::to_string(flipFlop.program.homingSteps) +
+            "step 1 brings every power-up state to one");
+  const TGenerated &counter = Generated("74163");
+  ASSERT_GT(counter.program.homingSteps, 1);
+  EXPECT_EQ(GeneratedProgramLines(counter.program, counter.chip, TLanguage::English)[1],
+            "steps 1 to " + std::to_string(counter.program.homingSteps) +
                 " bring every power-up state to one; outputs are x until then");
 }
 
