@@ -134,6 +134,39 @@ class TSequentialGenerator {
     bool givenUp = false;
   };
 
+  // Steps tried ahead on copies of the good chip and the faults still undetected: what they
+  // tell, without touching the sequence.
+  class TTrial {
+   public:
+    explicit TTrial(const TSequentialGenerator &generator)
+        : shape_(generator.shape_), good_(generator.good_) {
+      for (const TTarget &target : generator.targets_)
+        if (target.detected != kAllLanes) targets_.push_back(target);
+    }
+    void Step(TVector vector) {
+      steps_.push_back(vector);
+      shape_.Apply(good_, vector);
+      const TStepShape::TExpected expected = shape_.Expected(good_);
+      for (TTarget &target : targets_) {
+        if (target.detected == kAllLanes) continue;
+        shape_.Apply(target.socket, vector);
+        const uint64_t now = target.detected | shape_.DetectedLanes(expected, target.socket);
+        gain_ += Gain(target.detected, now);
+        target.detected = now;
+      }
+    }
+    long long GainSoFar() const { return gain_; }
+    double Rate() const { return static_cast<double>(gain_) / static_cast<double>(steps_.size()); }
+    const std::vector<TVector> &Steps() const { return steps_; }
+
+   private:
+    const TStepShape &shape_;
+    chip::TLaneSocket good_;
+    std::vector<TTarget> targets_;
+    std::vector<TVector> steps_;
+    long long gain_ = 0;
+  };
+
   void Apply(TVector vector) {
     shape_.Apply(good_, vector);
     const TStepShape::TExpected expected = shape_.Expected(good_);
@@ -160,17 +193,9 @@ class TSequentialGenerator {
                                                 ? moves_.From(current_)
                                                 : moves_.Near(current_);
     for (TVector vector : candidates) {
-      chip::TLaneSocket good = good_;
-      shape_.Apply(good, vector);
-      const TStepShape::TExpected expected = shape_.Expected(good);
-      long long gain = 0;
-      for (const TTarget &target : targets_) {
-        if (target.detected == kAllLanes) continue;
-        chip::TLaneSocket faulty = target.socket;
-        shape_.Apply(faulty, vector);
-        gain += Gain(target.detected, target.detected | shape_.DetectedLanes(expected, faulty));
-      }
-      if (gain > bestGain) bestGain = gain, best = vector;
+      TTrial trial(*this);
+      trial.Step(vector);
+      if (trial.GainSoFar() > bestGain) bestGain = trial.GainSoFar(), best = vector;
     }
     if (bestGain == 0) return false;
     Apply(best);
@@ -190,30 +215,12 @@ class TSequentialGenerator {
     for (TVector v : moves_.Next(current_, TReach::Alone)) pulses.push_back(v ^ current_);
     for (TVector start : starts) {
       for (TVector pulse : pulses) {
-        chip::TLaneSocket good = good_;
-        std::vector<TTarget> targets;
-        for (const TTarget &target : targets_)
-          if (target.detected != kAllLanes) targets.push_back(target);
-        std::vector<TVector> steps;
-        long long gain = 0;
-        const auto step = [&](TVector vector) {
-          steps.push_back(vector);
-          shape_.Apply(good, vector);
-          const TStepShape::TExpected expected = shape_.Expected(good);
-          for (TTarget &target : targets) {
-            if (target.detected == kAllLanes) continue;
-            shape_.Apply(target.socket, vector);
-            const uint64_t now = target.detected | shape_.DetectedLanes(expected, target.socket);
-            gain += Gain(target.detected, now);
-            target.detected = now;
-          }
-        };
-        if (start != current_) step(start);
+        TTrial trial(*this);
+        if (start != current_) trial.Step(start);
         for (int k = 0; k < kMaxPulses; ++k) {
-          step(start ^ pulse);
-          step(start);
-          const double rate = static_cast<double>(gain) / static_cast<double>(steps.size());
-          if (rate > bestRate) bestRate = rate, best = steps;
+          trial.Step(start ^ pulse);
+          trial.Step(start);
+          if (trial.Rate() > bestRate) bestRate = trial.Rate(), best = trial.Steps();
         }
       }
     }
@@ -230,13 +237,8 @@ class TSequentialGenerator {
     long long bestGain = 0;
     double bestRate = 0;  // gain per step: a short walk that tells much beats a long one
     for (int walk = 0; walk < kWalks; ++walk) {
-      chip::TLaneSocket good = good_;
-      std::vector<TTarget> targets;
-      for (const TTarget &target : targets_)
-        if (target.detected != kAllLanes) targets.push_back(target);
-      std::vector<TVector> steps;
+      TTrial trial(*this);
       TVector vector = current_;
-      long long gain = 0;
       TVector pulseBack = 0;  // a clock or control toggled in the step before, to toggle back
       for (int step = 0; step < kWalkSteps; ++step) {
         const std::vector<TVector> near = moves_.Near(vector);
@@ -258,18 +260,9 @@ class TSequentialGenerator {
           break;
         }
         vector = next;
-        steps.push_back(vector);
-        shape_.Apply(good, vector);
-        const TStepShape::TExpected expected = shape_.Expected(good);
-        for (TTarget &target : targets) {
-          if (target.detected == kAllLanes) continue;
-          shape_.Apply(target.socket, vector);
-          const uint64_t now = target.detected | shape_.DetectedLanes(expected, target.socket);
-          gain += Gain(target.detected, now);
-          target.detected = now;
-        }
-        const double rate = static_cast<double>(gain) / static_cast<double>(steps.size());
-        if (rate > bestRate) bestRate = rate, bestGain = gain, bestWalk = steps;
+        trial.Step(vector);
+        if (trial.Rate() > bestRate)
+          bestRate = trial.Rate(), bestGain = trial.GainSoFar(), bestWalk = trial.Steps();
       }
     }
     if (bestGain == 0) return false;
