@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lab/ProgramGenerator.h"
 
+#include <algorithm>
+
 #include "lab/ModelBench.h"
 #include "lab/TestGeneration.h"
 
 namespace vantorel::lab {
 namespace {
+
+// A program longer than this is generated again with other seeds, at most this many times.
+constexpr int kShortProgramSteps = 64;
+constexpr int kGenerationAttempts = 4;
 
 std::string PinName(const chip::TChipModel &chip, int pin) {
   if (pin > chip.PinCount()) return "NC";
@@ -89,6 +95,31 @@ void BuildGrid(const TStepShape &shape, const std::vector<TVector> &steps, TExtS
   }
 }
 
+int Detected(const TStepShape &shape, const TGeneratedSequence &sequence,
+             const std::vector<TFault> &faults) {
+  const std::vector<int> detecting = DetectingSteps(shape, sequence.steps, faults);
+  return static_cast<int>(
+      std::count_if(detecting.begin(), detecting.end(), [](int step) { return step >= 0; }));
+}
+
+// The compacted sequence; a longer one than kShortProgramSteps is tried again with other seeds
+// of the random walks, kept where it is shorter and detects as much.
+TGeneratedSequence ShortSequence(const TStepShape &shape, const TMoves &moves,
+                                 const std::vector<TFault> &faults) {
+  TGeneratedSequence best = GenerateSequence(shape, moves, faults);
+  CompactSequence(shape, moves, faults, best);
+  if (static_cast<int>(best.steps.size()) <= kShortProgramSteps) return best;
+  const int detected = Detected(shape, best, faults);
+  for (int attempt = 1; attempt < kGenerationAttempts; ++attempt) {
+    TGeneratedSequence other = GenerateSequence(shape, moves, faults, attempt);
+    CompactSequence(shape, moves, faults, other);
+    if (other.steps.size() < best.steps.size() && Detected(shape, other, faults) >= detected)
+      best = std::move(other);
+    if (static_cast<int>(best.steps.size()) <= kShortProgramSteps) break;
+  }
+  return best;
+}
+
 }  // namespace
 
 std::string GeneratedPackageName(const chip::TChipModel &chip) {
@@ -104,8 +135,7 @@ std::optional<TGeneratedProgram> GenerateProgram(const chip::TChipModel &chip, T
   const TStepShape shape(chip, chip.PinCount());
   const TMoves moves(shape);
   const std::vector<TFault> faults = ChipFaults(chip);
-  TGeneratedSequence sequence = GenerateSequence(shape, moves, faults);
-  CompactSequence(shape, moves, faults, sequence);
+  TGeneratedSequence sequence = ShortSequence(shape, moves, faults);
 
   TGeneratedProgram program;
   program.chip = chip.Name();

@@ -101,8 +101,11 @@ TGeneratedSequence CombinationalSequence(const TStepShape &shape,
 class TSequentialGenerator {
  public:
   TSequentialGenerator(const TStepShape &shape, const TMoves &moves,
-                       const std::vector<TFault> &faults)
-      : shape_(shape), moves_(moves), good_(shape.Socket()) {
+                       const std::vector<TFault> &faults, int attempt)
+      : shape_(shape),
+        moves_(moves),
+        good_(shape.Socket()),
+        seed_(0x2545F4914F6CDD1DULL + 0x9E3779B97F4A7C15ULL * static_cast<uint64_t>(attempt)) {
     for (const TFault &fault : faults) targets_.push_back({shape.Socket(fault), 0, false});
   }
 
@@ -332,15 +335,15 @@ class TSequentialGenerator {
   std::vector<TTarget> targets_;
   TGeneratedSequence sequence_;
   TVector current_ = 0;
-  uint64_t seed_ = 0x2545F4914F6CDD1DULL;  // repeatable: the same chip gives the same program
+  uint64_t seed_;  // repeatable: the same chip and attempt give the same program
 };
 
 }  // namespace
 
 TGeneratedSequence GenerateSequence(const TStepShape &shape, const TMoves &moves,
-                                    const std::vector<TFault> &faults) {
+                                    const std::vector<TFault> &faults, int attempt) {
   if (!HasMemory(shape.Chip())) return CombinationalSequence(shape, faults);
-  return TSequentialGenerator(shape, moves, faults).Generate();
+  return TSequentialGenerator(shape, moves, faults, attempt).Generate();
 }
 
 std::vector<int> DetectingSteps(const TStepShape &shape, const std::vector<TVector> &steps,

@@ -31,8 +31,9 @@ struct TGeneratedSequence {
   bool homed = false;   // they did (a chip without memory is always homed)
 };
 
+// attempt picks the random walks' seed: another attempt may find a shorter sequence.
 TGeneratedSequence GenerateSequence(const TStepShape &shape, const TMoves &moves,
-                                    const std::vector<TFault> &faults);
+                                    const std::vector<TFault> &faults, int attempt = 0);
 
 // For each fault, the index of the step by which every power-up state has shown it, or -1.
 std::vector<int> DetectingSteps(const TStepShape &shape, const std::vector<TVector> &steps,

@@ -218,10 +218,7 @@ TEST(ProgramGenerator, KeepsTheLibrarysProgramsShort) {
                 name.c_str(), program.steps, program.homingSteps, program.detected, program.faults,
                 program.untestable.size());
     total += program.steps;
-    // The two shift registers with a parallel load need more than 64 steps today.
-    if (name != "74165" && name != "74166") {
-      EXPECT_LE(program.steps, 64) << name;
-    }
+    EXPECT_LE(program.steps, 64) << name;
   }
   std::printf("library: %d steps\n", total);
   EXPECT_LE(total, 1000);
