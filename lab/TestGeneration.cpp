@@ -367,14 +367,52 @@ std::vector<int> DetectingSteps(const TStepShape &shape, const std::vector<TVect
   return detecting;
 }
 
+namespace {
+
+// What a sequence does step by step: the good chip after each step, and each fault's chip and
+// the power-up states that have shown it, after each step up to the one that shows it in all.
+struct TRecording {
+  std::vector<chip::TLaneSocket> good;
+  std::vector<std::vector<chip::TLaneSocket>> faulty;
+  std::vector<std::vector<uint64_t>> lanes;
+};
+
+TRecording Record(const TStepShape &shape, const std::vector<TVector> &steps,
+                  const std::vector<TFault> &faults) {
+  TRecording recording;
+  std::vector<TStepShape::TExpected> expected;
+  chip::TLaneSocket good = shape.Socket();
+  for (TVector v : steps) {
+    shape.Apply(good, v);
+    expected.push_back(shape.Expected(good));
+    recording.good.push_back(good);
+  }
+  for (const TFault &fault : faults) {
+    chip::TLaneSocket faulty = shape.Socket(fault);
+    uint64_t lanes = 0;
+    recording.faulty.emplace_back();
+    recording.lanes.emplace_back();
+    for (size_t s = 0; s < steps.size() && lanes != kAllLanes; ++s) {
+      shape.Apply(faulty, steps[s]);
+      lanes |= shape.DetectedLanes(expected[s], faulty);
+      recording.faulty.back().push_back(faulty);
+      recording.lanes.back().push_back(lanes);
+    }
+  }
+  return recording;
+}
+
+}  // namespace
+
 void CompactSequence(const TStepShape &shape, const TMoves &moves,
                      const std::vector<TFault> &faults, TGeneratedSequence &sequence) {
   std::vector<TVector> &steps = sequence.steps;
   std::vector<int> detecting = DetectingSteps(shape, steps, faults);
-  // A pass can make a step needless that an earlier pass kept (a clock rise dropped leaves its
-  // fall repeating the step before), so passes repeat while they drop something.
+  TRecording recording = Record(shape, steps, faults);
   // Windows of steps first: a run of steps that carried one fault out is needless as a whole
-  // where later steps tell that fault too, though no single step of it is.
+  // where later steps tell that fault too, though no single step of it is. A pass can make a
+  // step needless that an earlier pass kept (a clock rise dropped leaves its fall repeating the
+  // step before), so passes repeat while they drop something.
   for (int window : {16, 8, 4, 3, 2, 1})
     for (bool dropped = true; dropped;) {
       dropped = false;
@@ -383,17 +421,31 @@ void CompactSequence(const TStepShape &shape, const TMoves &moves,
         const size_t at = static_cast<size_t>(i), end = at + static_cast<size_t>(window);
         if (end > steps.size()) continue;
         if (end < steps.size() && !moves.Allowed(steps[at - 1], steps[end])) continue;
-        std::vector<TVector> without = steps;
-        without.erase(without.begin() + i, without.begin() + i + window);
-        // Faults told before step i are told alike without it.
-        std::vector<TFault> later;
-        std::vector<size_t> laterIndex;
-        for (size_t f = 0; f < faults.size(); ++f)
-          if (detecting[f] >= i) later.push_back(faults[f]), laterIndex.push_back(f);
-        const std::vector<int> now = DetectingSteps(shape, without, later);
-        if (std::find(now.begin(), now.end(), -1) != now.end()) continue;
-        steps = std::move(without);
-        for (size_t k = 0; k < later.size(); ++k) detecting[laterIndex[k]] = now[k];
+        // Steps before i are the same without the window: the run goes on from step i - 1.
+        std::vector<TStepShape::TExpected> expected;
+        chip::TLaneSocket good = recording.good[at - 1];
+        for (size_t s = end; s < steps.size(); ++s) {
+          shape.Apply(good, steps[s]);
+          expected.push_back(shape.Expected(good));
+        }
+        std::vector<int> now = detecting;
+        bool kept = true;
+        for (size_t f = 0; f < faults.size() && kept; ++f) {
+          if (detecting[f] < i) continue;
+          chip::TLaneSocket faulty = recording.faulty[f][at - 1];
+          uint64_t lanes = recording.lanes[f][at - 1];
+          now[f] = -1;
+          for (size_t k = 0; k < expected.size() && now[f] < 0; ++k) {
+            shape.Apply(faulty, steps[end + k]);
+            lanes |= shape.DetectedLanes(expected[k], faulty);
+            if (lanes == kAllLanes) now[f] = static_cast<int>(at + k);
+          }
+          kept = now[f] >= 0;
+        }
+        if (!kept) continue;
+        steps.erase(steps.begin() + i, steps.begin() + i + window);
+        detecting = std::move(now);
+        recording = Record(shape, steps, faults);
         dropped = true;
       }
     }
