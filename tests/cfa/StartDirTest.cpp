@@ -20,21 +20,21 @@ TEST(StartDirTest, ProgramDirectoryWhenWritableElseLastUsedElseHome) {
   };
   const Case cases[] = {
       {"a copied folder",
-       {"/lab/vantorel/", true, "/students/s/work/", "/students/s/"},
+       {"/lab/vantorel/", true, "/students/s/labs/", "/students/s/"},
        "/lab/vantorel/"},
       {"a copied folder, nothing used yet",
        {"/lab/vantorel/", true, "", "/students/s/"},
        "/lab/vantorel/"},
       {"installed, a directory used before",
-       {"/installed/bin/", false, "/students/s/work/", "/students/s/"},
-       "/students/s/work/"},
+       {"/installed/bin/", false, "/students/s/labs/", "/students/s/"},
+       "/students/s/labs/"},
       {"installed, first run", {"/installed/bin/", false, "", "/students/s/"}, "/students/s/"},
       {"directories without their separator",
-       {"/installed/bin", false, "/students/s/work", "/students/s"},
-       "/students/s/work/"},
+       {"/installed/bin", false, "/students/s/labs", "/students/s"},
+       "/students/s/labs/"},
       {"home without its separator", {"/installed/bin", false, "", "/students/s"}, "/students/s/"},
       {"a build or a copied folder with its examples",
-       {"/lab/vantorel", true, "/students/s/work/", "/students/s/", true},
+       {"/lab/vantorel", true, "/students/s/labs/", "/students/s/", true},
        "/lab/vantorel/examples/"},
   };
   for (const Case &c : cases) {
@@ -64,7 +64,7 @@ TEST(StartDirTest, LookUpSeesWhetherTheProgramDirectoryTakesFilesAndDropsAVanish
 }
 
 TEST(StartDirTest, DirectoryOfAFile) {
-  EXPECT_EQ(DirectoryOfFile("/students/s/work/7400.cfa"), "/students/s/work/");
+  EXPECT_EQ(DirectoryOfFile("/students/s/labs/7400.cfa"), "/students/s/labs/");
   EXPECT_EQ(DirectoryOfFile("/7400.cfa"), "/");
   EXPECT_EQ(DirectoryOfFile("7400.cfa"), "");
 }
