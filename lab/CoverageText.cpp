@@ -256,9 +256,9 @@ std::string DisagreementText(const TStepDisagreement &disagreement, const TExtSt
   return text;
 }
 
-std::string BenchProblemText(const TBenchProblem &problem, const TExtStrGr &grid,
+// A chip too large for the program's package is the one problem there is.
+std::string BenchProblemText(const TBenchProblem & /*problem*/, const TExtStrGr &grid,
                              const chip::TChipModel &chip, TLanguage language) {
-  (void)problem;  // a chip too large for the package is the one problem there is
   TFill fill;
   fill.more = {{'k', grid.PackageName},
                {'n', chip.Name()},
