@@ -81,7 +81,7 @@ std::string Verdict(const TGraded &graded) {
 }
 
 TGraded Grade(const std::string &file, const chip::TChipModel *givenChip,
-              const chip::TChipLibrary &library, const TCoverageOptions &options) {
+              const chip::TChipLibrary &library) {
   TGraded graded{file, {}, std::nullopt, {}, {}, {}, {}};
   TExtStrGr grid;
   std::ostringstream loaderLines;
@@ -211,7 +211,7 @@ int RunCoverage(const std::vector<std::string> &args, std::ostream &out, std::os
 
   std::vector<TGraded> group;
   for (const std::string &file : options->files) {
-    group.push_back(Grade(file, givenChip ? &*givenChip : nullptr, library, *options));
+    group.push_back(Grade(file, givenChip ? &*givenChip : nullptr, library));
     PrintFile(group.back(), out, err);
   }
   if (group.size() > 1) {

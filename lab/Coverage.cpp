@@ -78,13 +78,22 @@ class TGrader {
         return outcome;
       }
     }
-    if (const auto proof = ProveUntestable(shape_, moves_, fault)) {
-      outcome.faultClass = TFaultClass::Untestable;
-      outcome.untestable = *proof;
-      return outcome;
-    }
+    if (!ShownTestable(fault))
+      if (const auto proof = ProveUntestable(shape_, moves_, fault)) {
+        outcome.faultClass = TFaultClass::Untestable;
+        outcome.untestable = *proof;
+        return outcome;
+      }
     outcome.hint = lanes != 0 ? TMissHint{THintKind::SomeStatesOnly} : HintFor(fault, faulty);
     return outcome;
+  }
+
+  // Whether a program found for a chip with memory detects the fault: then no proof that it is
+  // untestable is searched for, which for a testable fault would run to its bound.
+  bool ShownTestable(const TFault &fault) {
+    if (bench_.Chip().SignalCount() == static_cast<int>(shape_.Inputs().size())) return false;
+    if (!start_) start_ = PowerUpAndHome(shape_, moves_);
+    return !ProgramDetecting(shape_, moves_, *start_, fault).empty();
   }
 
   // The first pin of a step whose reading the fault changes where the step does not check it, or
@@ -165,6 +174,7 @@ class TGrader {
   const TBenchProgram program_;
   const TStepShape shape_;
   const TMoves moves_;
+  std::optional<THoming> start_;  // where searches for a detecting program begin
   TBenchReads good_;
   std::vector<bool> passing_;
 };

@@ -119,12 +119,12 @@ std::string PinText(int pin, const std::string &name) {
 }
 
 struct TFill {
-  std::string pin;  // PinText of the pin
-  std::string other;
+  std::string pin = {};  // PinText of the pin
+  std::string other = {};
   TLevel level = LevelX;
   TLevel good = LevelX;
   int step = 0;
-  std::map<char, std::string> more;  // any other placeholder
+  std::map<char, std::string> more = {};  // any other placeholder
 };
 
 std::string Say(const TPhrase &phrase, TLanguage language, const TFill &fill) {

@@ -13,8 +13,6 @@ constexpr int kSampledCombinations = 4096;
 constexpr int kAllDataVectorsTried = 16;
 constexpr int kWalks = 32;
 constexpr int kMaxPulses = 9;
-constexpr int kActivationStates = 1500;
-constexpr int kCarryStates = 600;
 constexpr int kWalkSteps = 20;
 
 bool HasMemory(const chip::TChipModel &chip) {
@@ -110,17 +108,16 @@ class TSequentialGenerator {
   }
 
   TGeneratedSequence Generate() {
-    // Step 1 powers the chip up with every input low.
-    Apply(0);
-    const TSearchResult homing = SearchHoming(shape_, moves_, good_, 0);
+    const THoming homing = PowerUpAndHome(shape_, moves_);
     for (TVector v : homing.steps) Apply(v);
-    sequence_.homed = homing.found;
+    sequence_.homed = homing.homed;
     sequence_.homingSteps = static_cast<int>(sequence_.steps.size());
     while (static_cast<int>(sequence_.steps.size()) < kMaxGeneratedSteps) {
       if (ApplyBestMove() || ApplyBestPulses() || ApplyBestWalk()) continue;
       TTarget *target = NextTarget();
       if (target == nullptr) break;
-      const std::vector<TVector> found = StepsToDetect(*target);
+      const std::vector<TVector> found =
+          StepsToDetect(shape_, moves_, good_, target->socket, target->detected, current_);
       if (found.empty()) {
         target->givenUp = true;
         continue;
@@ -276,51 +273,6 @@ class TSequentialGenerator {
   uint64_t Random() {
     seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
     return seed_ >> 33;
-  }
-
-  // The shortest steps found that tell the target from the good chip: clocks and controls alone
-  // (a difference already held in memory), then a few small moves that put the fault into
-  // memory followed by clocks and controls, then every move; empty when none is found.
-  std::vector<TVector> StepsToDetect(const TTarget &target) const {
-    const TSearchResult alone = SearchDetection(shape_, moves_, good_, target.socket,
-                                                target.detected, current_, TReach::Alone);
-    if (alone.found) return alone.steps;
-    const TSearchResult held = SearchActivation(shape_, moves_, good_, target.socket, current_,
-                                                TReach::Near, kActivationStates);
-    if (held.found && !held.steps.empty()) {
-      chip::TLaneSocket good = good_, faulty = target.socket;
-      uint64_t detected = target.detected;
-      for (TVector v : held.steps) {
-        shape_.Apply(good, v);
-        shape_.Apply(faulty, v);
-        detected |= shape_.DetectedLanes(good, faulty);
-      }
-      // Carried out by clocks and controls alone, or after one small change of the data (a
-      // synchronous mode input) first.
-      const TVector at = held.steps.back();
-      std::vector<TVector> firsts{at};
-      for (TVector v : moves_.Near(at))
-        if (!moves_.ChangesAlone(at, v)) firsts.push_back(v);
-      for (TVector first : firsts) {
-        chip::TLaneSocket g = good, f = faulty;
-        uint64_t d = detected;
-        std::vector<TVector> steps = held.steps;
-        if (first != at) {
-          shape_.Apply(g, first);
-          shape_.Apply(f, first);
-          d |= shape_.DetectedLanes(g, f);
-          steps.push_back(first);
-        }
-        const TSearchResult carried =
-            SearchDetection(shape_, moves_, g, f, d, first, TReach::Alone, kCarryStates);
-        if (!carried.found) continue;
-        steps.insert(steps.end(), carried.steps.begin(), carried.steps.end());
-        return steps;
-      }
-    }
-    const TSearchResult any = SearchDetection(shape_, moves_, good_, target.socket, target.detected,
-                                              current_, TReach::All);
-    return any.found ? any.steps : std::vector<TVector>{};
   }
 
   TTarget *NextTarget() {

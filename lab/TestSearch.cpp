@@ -15,6 +15,9 @@ constexpr uint64_t kAllLanes = ~0ULL;
 constexpr int kMaxProvedInputs = 16;
 // A proof tries every starting level of at most this many clock and control inputs.
 constexpr int kMaxProvedAlone = 8;
+// Bounds of the searches that put a fault into memory and carry it out to an output.
+constexpr int kActivationStates = 1500;
+constexpr int kCarryStates = 600;
 
 bool LetsGo(const chip::TChipPin &pin) {
   return pin.kind == chip::TPinKind::OpenCollector ||
@@ -279,6 +282,82 @@ TSearchResult SearchActivation(const TStepShape &shape, const TMoves &moves,
         }
         return false;
       });
+}
+
+std::vector<TVector> StepsToDetect(const TStepShape &shape, const TMoves &moves,
+                                   const chip::TLaneSocket &good, const chip::TLaneSocket &faulty,
+                                   uint64_t detected, TVector current) {
+  const TSearchResult alone =
+      SearchDetection(shape, moves, good, faulty, detected, current, TReach::Alone);
+  if (alone.found) return alone.steps;
+  const TSearchResult held =
+      SearchActivation(shape, moves, good, faulty, current, TReach::Near, kActivationStates);
+  if (held.found && !held.steps.empty()) {
+    chip::TLaneSocket heldGood = good, heldFaulty = faulty;
+    uint64_t heldDetected = detected;
+    for (TVector v : held.steps) {
+      shape.Apply(heldGood, v);
+      shape.Apply(heldFaulty, v);
+      heldDetected |= shape.DetectedLanes(heldGood, heldFaulty);
+    }
+    // Carried out by clocks and controls alone, or after one small change of the data (a
+    // synchronous mode input) first.
+    const TVector at = held.steps.back();
+    std::vector<TVector> firsts{at};
+    for (TVector v : moves.Near(at))
+      if (!moves.ChangesAlone(at, v)) firsts.push_back(v);
+    for (TVector first : firsts) {
+      chip::TLaneSocket g = heldGood, f = heldFaulty;
+      uint64_t d = heldDetected;
+      std::vector<TVector> steps = held.steps;
+      if (first != at) {
+        shape.Apply(g, first);
+        shape.Apply(f, first);
+        d |= shape.DetectedLanes(g, f);
+        steps.push_back(first);
+      }
+      const TSearchResult carried =
+          SearchDetection(shape, moves, g, f, d, first, TReach::Alone, kCarryStates);
+      if (!carried.found) continue;
+      steps.insert(steps.end(), carried.steps.begin(), carried.steps.end());
+      return steps;
+    }
+  }
+  const TSearchResult any =
+      SearchDetection(shape, moves, good, faulty, detected, current, TReach::All);
+  return any.found ? any.steps : std::vector<TVector>{};
+}
+
+THoming PowerUpAndHome(const TStepShape &shape, const TMoves &moves) {
+  chip::TLaneSocket good = shape.Socket();
+  shape.Apply(good, 0);
+  const TSearchResult homing = SearchHoming(shape, moves, good, 0);
+  THoming start{{0}, homing.found};
+  start.steps.insert(start.steps.end(), homing.steps.begin(), homing.steps.end());
+  return start;
+}
+
+std::vector<TVector> ProgramDetecting(const TStepShape &shape, const TMoves &moves,
+                                      const THoming &start, const TFault &fault) {
+  chip::TLaneSocket good = shape.Socket(), faulty = shape.Socket(fault);
+  uint64_t detected = 0;
+  for (TVector v : start.steps) {
+    shape.Apply(good, v);
+    shape.Apply(faulty, v);
+    detected |= shape.DetectedLanes(good, faulty);
+  }
+  if (detected == kAllLanes) return start.steps;
+  // Small moves first: most faults of a homed chip show after a few, and the searches through
+  // memory would run to their bounds for a fault that memory does not hold.
+  const TVector current = start.steps.back();
+  const TSearchResult near = SearchDetection(shape, moves, good, faulty, detected, current,
+                                             TReach::Near, kActivationStates);
+  const std::vector<TVector> more =
+      near.found ? near.steps : StepsToDetect(shape, moves, good, faulty, detected, current);
+  if (more.empty()) return {};
+  std::vector<TVector> program = start.steps;
+  program.insert(program.end(), more.begin(), more.end());
+  return program;
 }
 
 bool Homed(const chip::TLaneChip &chip) {

@@ -128,8 +128,31 @@ TSearchResult SearchActivation(const TStepShape &shape, const TMoves &moves,
 TSearchResult SearchHoming(const TStepShape &shape, const TMoves &moves,
                            const chip::TLaneSocket &good, TVector vector);
 
+// How a generated program begins: step 1 powers the chip up with every input low, then the
+// shortest steps found that bring every power-up state to one.
+struct THoming {
+  std::vector<TVector> steps;
+  bool homed = false;  // the steps do
+};
+THoming PowerUpAndHome(const TStepShape &shape, const TMoves &moves);
+
+// The shortest steps found, from where the sockets stand, after which every power-up state of
+// the faulty socket has shown the fault: clocks and controls alone (a difference already held in
+// memory), then a few small moves that put the fault into memory followed by clocks and
+// controls, then every move; empty when none is found. A sequence found proves the fault
+// testable.
+std::vector<TVector> StepsToDetect(const TStepShape &shape, const TMoves &moves,
+                                   const chip::TLaneSocket &good, const chip::TLaneSocket &faulty,
+                                   uint64_t detected, TVector current);
+
 // Every free memory bit known alike in every power-up state.
 bool Homed(const chip::TLaneChip &chip);
+
+// The steps of `start` and those found after them that detect the fault from every power-up
+// state: a program that proves the fault testable. Empty where none is found, which proves
+// nothing.
+std::vector<TVector> ProgramDetecting(const TStepShape &shape, const TMoves &moves,
+                                      const THoming &start, const TFault &fault);
 
 // Why no program can detect a fault.
 struct TUntestable {

@@ -57,11 +57,11 @@ void RunSearch(TIdentifySearch &search, chip::TLaneSocket &socket) {
         continue;
       ASSERT_EQ(inSocket.Pin(pin).kind, chip::TPinKind::Input)
           << inSocket.Name() << ": step " << search.Steps() + 1 << " drives pin " << pin;
-      for (const TCandidate &candidate : search.Candidates())
-        if (candidate.Remains())
-          ASSERT_EQ(candidate.chip->Pin(pin).kind, chip::TPinKind::Input)
-              << candidate.chip->Name() << ": step " << search.Steps() + 1 << " drives pin "
-              << pin;
+      for (const TCandidate &candidate : search.Candidates()) {
+        if (!candidate.Remains()) continue;
+        ASSERT_EQ(candidate.chip->Pin(pin).kind, chip::TPinKind::Input)
+            << candidate.chip->Name() << ": step " << search.Steps() + 1 << " drives pin " << pin;
+      }
     }
     ApplyProbe(socket, *probe);
     search.Apply(*probe, ReadingOf(socket, *probe));

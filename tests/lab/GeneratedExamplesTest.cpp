@@ -97,7 +97,7 @@ TEST_P(GeneratedExample, FailsTheChipWithAnOutputStuck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, GeneratedExample, testing::ValuesIn(LibraryChipNames()),
-                         [](const auto &info) { return info.param; });
+                         [](const auto &row) { return row.param; });
 
 }  // namespace
 }  // namespace vantorel::lab

@@ -207,7 +207,7 @@ TEST_P(EveryLibraryChip, StepsGiveTheSameOutputsWhateverOrderTheirBitsAreSetIn) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, EveryLibraryChip, testing::ValuesIn(LibraryChipNames()),
-                         [](const auto &info) { return info.param; });
+                         [](const auto &row) { return row.param; });
 
 // The whole library's programs stay short enough to run in a lab session.
 TEST(ProgramGenerator, KeepsTheLibrarysProgramsShort) {
