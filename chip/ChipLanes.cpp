@@ -83,7 +83,8 @@ TLaneChip::TLaneChip(const TChipModel &model, TPowerUp powerUp, TChipFault fault
       powerUp_(std::move(powerUp)),
       fault_(fault),
       signals_(static_cast<size_t>(model.SignalCount()), TLanes::Known(false)),
-      lastEdgeValue_(model.Rules().size(), TLanes::Known(false)) {}
+      lastEdgeValue_(model.Rules().size(), TLanes::Known(false)),
+      drives_(static_cast<size_t>(model.PinCount()), TLaneDrive{0, 0, ~0ULL}) {}
 
 void TLaneChip::Force() {
   if (fault_.kind == TChipFault::TKind::SignalStuck)
@@ -125,15 +126,16 @@ bool TLaneChip::Update(const std::vector<TLanes> &inputLevels, bool powered) {
                                                       : TLanes::Known(true);
   }
   Force();
-  if (!powered) {
-    powered_ = false;
-    return true;
-  }
-  if (!powered_) {
+  bool settled = true;
+  if (powered && !powered_) {
     powered_ = true;
     PowerUp();
   }
-  return RunRules(false);
+  powered_ = powered;
+  if (powered) settled = RunRules(false);
+  // Drives change only here, and sockets ask for them many times between updates.
+  for (int p = 1; p <= m.PinCount(); ++p) drives_[static_cast<size_t>(p - 1)] = DriveNow(p);
+  return settled;
 }
 
 bool TLaneChip::RunRules(bool wiresOnly) {
@@ -147,7 +149,9 @@ bool TLaneChip::RunRules(bool wiresOnly) {
     uint64_t sure;
     uint64_t maybe;
   };
-  std::vector<TWrite> writes;
+  // Kept between calls: the engine runs millions of updates in a search.
+  thread_local std::vector<TWrite> writes;
+  thread_local std::vector<TLanes> next;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     writes.clear();
     for (size_t r = 0; r < rules.size() && !wiresOnly; ++r) {
@@ -177,7 +181,7 @@ bool TLaneChip::RunRules(bool wiresOnly) {
         writes.push_back({a.target, EvalLanes(a.value, signals_), condition.one, maybe});
     }
     // The last write to a bit wins (a clear after a preset); only the outcome counts as change.
-    std::vector<TLanes> next = signals_;
+    next = signals_;
     for (const TWrite &w : writes) {
       TLanes &target = next[static_cast<size_t>(w.target)];
       target = Write(target, w.value, w.sure, w.maybe);
@@ -190,7 +194,7 @@ bool TLaneChip::RunRules(bool wiresOnly) {
   return false;
 }
 
-TLaneDrive TLaneChip::Drive(int pin) const {
+TLaneDrive TLaneChip::DriveNow(int pin) const {
   constexpr uint64_t kAll = ~0ULL;
   const TChipPin &p = model_->Pin(pin);
   const bool output = p.kind == TPinKind::Output || p.kind == TPinKind::OpenCollector;

@@ -85,7 +85,7 @@ class TLaneChip {
   bool Update(const std::vector<TLanes> &inputLevels, bool powered);
 
   bool Powered() const { return powered_; }
-  TLaneDrive Drive(int pin) const;
+  TLaneDrive Drive(int pin) const { return drives_[static_cast<size_t>(pin - 1)]; }
   const TLanes &Signal(int signal) const { return signals_[static_cast<size_t>(signal)]; }
 
   // Appends what decides the chip's future (power, every signal, what each edge rule last saw),
@@ -96,6 +96,7 @@ class TLaneChip {
   void PowerUp();
   void Force();
   bool RunRules(bool wiresOnly);
+  TLaneDrive DriveNow(int pin) const;
 
   const TChipModel *model_;
   TPowerUp powerUp_;
@@ -103,6 +104,7 @@ class TLaneChip {
   bool powered_ = false;
   std::vector<TLanes> signals_;
   std::vector<TLanes> lastEdgeValue_;  // per rule
+  std::vector<TLaneDrive> drives_;     // per pin, as of the last update
 };
 
 // The power-up of the state the description declares ("state Q = 1"), as a TPowerUp.

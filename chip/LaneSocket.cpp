@@ -57,12 +57,12 @@ TLanes TLaneSocket::Read(int pin) const {
 void TLaneSocket::Settle() {
   const TChipModel &model = chip_.Model();
   std::vector<TLanes> inputs(static_cast<size_t>(model.PinCount()));
+  std::vector<TLaneDrive> before(static_cast<size_t>(model.PinCount()));
   // A chip output bridged to one of its own inputs feeds back; a few passes settle any real
   // circuit, and an oscillating one keeps its last pass.
   constexpr int kMaxPasses = 8;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     bool vcc = false, gnd = false;
-    std::vector<TLaneDrive> before;
     for (int p = 1; p <= model.PinCount(); ++p) {
       const TWire wire = WireOf(p);
       const TPinKind kind = model.Pin(p).kind;
@@ -72,9 +72,11 @@ void TLaneSocket::Settle() {
       inputs[static_cast<size_t>(p - 1)] =
           wire.driven ? TLanes::Known(wire.level)
                       : TLanes{wire.drive.high | wire.drive.none, wire.drive.low};
-      before.push_back(DriveOf(p));
+      before[static_cast<size_t>(p - 1)] = DriveOf(p);
     }
-    chip_.Update(inputs, vcc && gnd);
+    const bool settled = chip_.Update(inputs, vcc && gnd);
+    // Without a bridge no chip output reaches a chip input: another pass would see the same.
+    if (settled && bridge_.first == 0) break;
     bool same = true;
     for (int p = 1; p <= model.PinCount() && same; ++p)
       same = DriveOf(p) == before[static_cast<size_t>(p - 1)];

@@ -44,9 +44,12 @@ TStepShape::TStepShape(const chip::TChipModel &chip, int pinCount)
     : chip_(&chip),
       pinCount_(pinCount),
       inputs_(InputPins(chip)),
-      directions_(static_cast<size_t>((pinCount - 1) / 8 + 1), '\0') {
-  for (int pin = 1; pin <= chip.PinCount(); ++pin)
+      directions_(static_cast<size_t>((pinCount - 1) / 8 + 1), '\0'),
+      fixedLevels_(directions_) {
+  for (int pin = 1; pin <= chip.PinCount(); ++pin) {
     if (Driven(pin)) SetBit(directions_, pin);
+    if (chip.Pin(pin).kind == chip::TPinKind::Vcc || PullUp(pin)) SetBit(fixedLevels_, pin);
+  }
 }
 
 bool TStepShape::Driven(int pin) const {
@@ -61,9 +64,7 @@ bool TStepShape::PullUp(int pin) const {
 }
 
 std::string TStepShape::Levels(TVector vector) const {
-  std::string bits(directions_.size(), '\0');
-  for (int pin = 1; pin <= chip_->PinCount(); ++pin)
-    if (chip_->Pin(pin).kind == chip::TPinKind::Vcc || PullUp(pin)) SetBit(bits, pin);
+  std::string bits = fixedLevels_;
   for (size_t i = 0; i < inputs_.size(); ++i)
     if ((vector >> i) & 1) SetBit(bits, inputs_[i]);
   return bits;

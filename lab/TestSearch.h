@@ -66,6 +66,7 @@ class TStepShape {
   int pinCount_;
   std::vector<int> inputs_;
   std::string directions_;
+  std::string fixedLevels_;  // every step's: VCC high, pull-ups on
 };
 
 // How far one move of a search may go.

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 EXPECT_FALSE(cells.empty());
                                 return cells;
                               }}),
-    [](const testing::TestParamInfo<TChipCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TChipCase> &row) { return std::string(row.param.name); });
 
 TEST_F(TestModeTest, RunCurrentStepMovesOnAndWrapsAfterTheLastStep) {
   TVirtualTester tester(portDir, "t1", ShippedPackageTable());

@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Ножка 2 (p2) не подключена к тестеру", "step 1: passed\n",
                   "step 3: FAILED: pin 3 (p3) expected 1, read 0\n"},
                  {"pin 2 (p2)", "read x"}}),
-    [](const testing::TestParamInfo<TRunCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<TRunCase> &row) { return row.param.name; });
 
 }  // namespace
 }  // namespace vantorel

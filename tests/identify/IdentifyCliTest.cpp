@@ -53,6 +53,9 @@ struct TCase {
   int packagePins = 14;
 };
 
+// Named by its chip, so the test's name is the same in every build.
+void PrintTo(const TCase &c, std::ostream *out) { *out << c.chip; }
+
 class IdentifyOnTester : public testing::TestWithParam<TCase> {};
 
 // The chip in the socket is named, and no byte the tester got ever drove one of its outputs or
@@ -88,8 +91,10 @@ TEST_P(IdentifyOnTester, NamesTheChipAndNeverDrivesItsOutputs) {
   // Whenever a supply pin is driven, VCC is given 1 and GND 0; levels come before directions.
   for (const auto &levels : received.levels)
     for (int pin = 1; pin <= chip->PinCount(); ++pin) {
-      if (chip->Pin(pin).kind == chip::TPinKind::Vcc) EXPECT_TRUE(Bit(levels, pin, c.packagePins));
-      if (chip->Pin(pin).kind == chip::TPinKind::Gnd) EXPECT_FALSE(Bit(levels, pin, c.packagePins));
+      const chip::TPinKind kind = chip->Pin(pin).kind;
+      if (kind == chip::TPinKind::Vcc || kind == chip::TPinKind::Gnd) {
+        EXPECT_EQ(Bit(levels, pin, c.packagePins), kind == chip::TPinKind::Vcc) << "pin " << pin;
+      }
     }
 }
 
@@ -105,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"7493", "5,10", "The chip is 7493"},
                     TCase{"74162", "", "The chip is 74162", 16},
                     TCase{"74160", "", "The chip is 74160", 16}),
-    [](const auto &info) { return std::string(info.param.chip); });
+    [](const auto &row) { return std::string(row.param.chip); });
 
 TEST(IdentifyStuckOutput, IsNotNamedAsTheChip) {
   const std::string home = test::MakeTempDir("identify");

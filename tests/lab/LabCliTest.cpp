@@ -118,6 +118,9 @@ struct TIdentifyCase {
   const char *package;
 };
 
+// Named by its chip, so the test's name is the same in every build.
+void PrintTo(const TIdentifyCase &c, std::ostream *out) { *out << c.chip; }
+
 class IdentifyVerb : public testing::TestWithParam<TIdentifyCase> {};
 
 // The answer names the chip in the socket, first or in the group no step tells apart; the
@@ -151,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Chips, IdentifyVerb,
                                          TIdentifyCase{"7403", "DIP14"},
                                          TIdentifyCase{"7474", "DIP14"},
                                          TIdentifyCase{"74161", "DIP16"}),
-                         [](const auto &info) { return std::string(info.param.chip); });
+                         [](const auto &row) { return std::string(row.param.chip); });
 
 TEST(IdentifyVerbWithoutTester, SaysNoTesterAndStops) {
   const std::string home = test::MakeTempDir("identify");

@@ -37,6 +37,12 @@ struct TAgreementCase {
   TFault fault;                        // the same fault for the bench
 };
 
+// Named by what it runs, so the test's name is the same in every build.
+void PrintTo(const TAgreementCase &c, std::ostream *out) {
+  *out << c.example << " on " << c.chip;
+  for (const std::string &option : c.simFaults) *out << ' ' << option;
+}
+
 class ModelBenchAgreement : public testing::TestWithParam<TAgreementCase> {};
 
 TEST_P(ModelBenchAgreement, GivesTheVirtualTestersResults) {

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TModelCase{"CurrentNamed", false, "bench2", "zelkovar", "bench2", "bench2"},
                     // The older model ignores the greeting and does not pass for the current one.
                     TModelCase{"Older", true, "", "", "tolk5", "tolk5"}),
-    [](const testing::TestParamInfo<TModelCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TModelCase> &row) { return std::string(row.param.name); });
 
 TEST_F(Engine, ReadPinsAnswersTheGateForEveryInputPair) {
   Make();
