@@ -7,12 +7,12 @@
 #include <ostream>
 #include <sstream>
 
+#include "chip/ChipLibrary.h"
 #include "cli/CfaSession.h"
 #include "cli/Verbs.h"
 #include "lab/Coverage.h"
 #include "lab/CoverageText.h"
 #include "lab/TestReport.h"
-#include "chip/ChipLibrary.h"
 #include "platform/DataFiles.h"
 
 namespace vantorel::cli {
@@ -69,7 +69,7 @@ struct TGraded {
   std::string file;
   std::string chip;
   std::optional<lab::TCoverage> coverage;
-  std::string detail;               // the good-chip disagreement, or why it was not graded
+  std::string detail;                   // the good-chip disagreement, or why it was not graded
   std::vector<std::string> missed;      // "fault: hint"
   std::vector<std::string> untestable;  // "fault: why"
   std::vector<lab::TReportCase> cases;

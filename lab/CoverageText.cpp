@@ -298,10 +298,10 @@ std::vector<std::string> GeneratedProgramLines(const TGeneratedProgram &program,
                {'u', std::to_string(untestable)},
                {'h', std::to_string(program.homingSteps)}};
   std::vector<std::string> lines{Say(kGenerated, language, fill)};
-  lines.push_back(Say(!program.homed                ? kNotHomed
-                      : program.homingSteps == 0    ? kNoMemory
-                      : program.homingSteps == 1    ? kHomedAtOnce
-                                                    : kHomed,
+  lines.push_back(Say(!program.homed             ? kNotHomed
+                      : program.homingSteps == 0 ? kNoMemory
+                      : program.homingSteps == 1 ? kHomedAtOnce
+                                                 : kHomed,
                       language, fill));
   for (size_t i = 0; i < program.untestable.size(); ++i) {
     TFill line;

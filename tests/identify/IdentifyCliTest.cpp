@@ -54,7 +54,9 @@ struct TCase {
 };
 
 // Named by its chip, so the test's name is the same in every build.
-void PrintTo(const TCase &c, std::ostream *out) { *out << c.chip; }
+void PrintTo(const TCase &c, std::ostream *out) {
+  *out << c.chip;
+}
 
 class IdentifyOnTester : public testing::TestWithParam<TCase> {};
 

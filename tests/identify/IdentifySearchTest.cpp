@@ -53,8 +53,7 @@ void RunSearch(TIdentifySearch &search, chip::TLaneSocket &socket) {
     ASSERT_EQ(probe->pins[search.Supply().vcc - 1], TPinUse::High);
     ASSERT_EQ(probe->pins[search.Supply().gnd - 1], TPinUse::Low);
     for (int pin = 1; pin <= search.PinCount(); ++pin) {
-      if (!probe->Drives(pin) || pin == search.Supply().vcc || pin == search.Supply().gnd)
-        continue;
+      if (!probe->Drives(pin) || pin == search.Supply().vcc || pin == search.Supply().gnd) continue;
       ASSERT_EQ(inSocket.Pin(pin).kind, chip::TPinKind::Input)
           << inSocket.Name() << ": step " << search.Steps() + 1 << " drives pin " << pin;
       for (const TCandidate &candidate : search.Candidates()) {

@@ -119,7 +119,9 @@ struct TIdentifyCase {
 };
 
 // Named by its chip, so the test's name is the same in every build.
-void PrintTo(const TIdentifyCase &c, std::ostream *out) { *out << c.chip; }
+void PrintTo(const TIdentifyCase &c, std::ostream *out) {
+  *out << c.chip;
+}
 
 class IdentifyVerb : public testing::TestWithParam<TIdentifyCase> {};
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "chip/ChipLibrary.h"
+#include "files/CFAFileUnit.h"
 #include "grid/ExtStrGrUnit.h"
 #include "platform/DataFiles.h"
+#include "platform/Dialogs.h"
 
 namespace vantorel::test {
 
@@ -27,6 +29,20 @@ inline chip::TChipModel Chip(const std::string &name) {
   auto chip = chip::LoadLibraryChip(FindDataPath("chips/"), name, error);
   if (!chip) throw std::runtime_error(error);
   return *chip;
+}
+
+// The shipped reference program of a library chip, which a test keeps the same as what the
+// generator makes now: for tests that look at a program without making it again.
+inline std::string GeneratedExamplePath(const std::string &chip) {
+  return std::string(VANTOREL_SOURCE_DIR) + "/data/examples/generated/" + chip + ".cfa";
+}
+
+inline void LoadGeneratedExample(const std::string &chip, TExtStrGr &grid) {
+  TScriptedDialogs dialogs;
+  TCFAFile file(dialogs);
+  file.Grid = &grid;
+  if (!file.LoadFromFile(GeneratedExamplePath(chip)))
+    throw std::runtime_error("no example for " + chip + ": run scripts/generate-examples");
 }
 
 // A chip from its description written in the test.

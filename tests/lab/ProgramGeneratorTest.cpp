@@ -115,15 +115,17 @@ TEST_P(EveryLibraryChip, PassesAGoodChipAndDetectsEveryTestableFault) {
 // A tester sets a step's bits one after another, so each step changes either data inputs only
 // or one clock or control input alone.
 TEST_P(EveryLibraryChip, EachStepChangesDataOnlyOrOneClockOrControlAlone) {
-  const TGenerated &generated = Generated(GetParam());
-  const auto levels = DrivenLevels(*generated.grid);
+  const chip::TChipModel chip = Chip(GetParam());
+  TExtStrGr grid;
+  test::LoadGeneratedExample(GetParam(), grid);
+  const auto levels = DrivenLevels(grid);
   for (size_t s = 1; s < levels.size(); ++s) {
     int controls = 0;
     int data = 0;
-    for (int pin : InputPins(generated.chip)) {
+    for (int pin : InputPins(chip)) {
       if (levels[s][static_cast<size_t>(pin - 1)] == levels[s - 1][static_cast<size_t>(pin - 1)])
         continue;
-      ++(InputRoleOf(generated.chip, pin) == TInputRole::Data ? data : controls);
+      ++(InputRoleOf(chip, pin) == TInputRole::Data ? data : controls);
     }
     EXPECT_TRUE(controls == 0 || (controls == 1 && data == 0))
         << "step " << s + 1 << ": " << controls << " clocks or controls, " << data << " data";
@@ -178,14 +180,16 @@ std::vector<std::vector<int>> Orders(std::vector<int> pins) {
 // On a chip powered up in known states, each step's changed bits applied one at a time in any
 // order leave the outputs and the memory as applying them at once does.
 TEST_P(EveryLibraryChip, StepsGiveTheSameOutputsWhateverOrderTheirBitsAreSetIn) {
-  const TGenerated &generated = Generated(GetParam());
-  const auto levels = DrivenLevels(*generated.grid);
+  const chip::TChipModel model = Chip(GetParam());
+  TExtStrGr grid;
+  test::LoadGeneratedExample(GetParam(), grid);
+  const auto levels = DrivenLevels(grid);
   for (uint64_t seed : {0x0ULL, ~0x0ULL, 0x5A5A5A5A5A5A5A5AULL, 0x0123456789ABCDEFULL}) {
-    chip::TChip chip(generated.chip, [seed] { return seed; });
+    chip::TChip chip(model, [seed] { return seed; });
     chip.Update(levels.front(), true);
     for (size_t s = 1; s < levels.size(); ++s) {
       std::vector<int> changed;
-      for (int pin = 1; pin <= generated.chip.PinCount(); ++pin)
+      for (int pin = 1; pin <= model.PinCount(); ++pin)
         if (levels[s][static_cast<size_t>(pin - 1)] != levels[s - 1][static_cast<size_t>(pin - 1)])
           changed.push_back(pin);
       chip::TChip atOnce = chip;

@@ -27,7 +27,8 @@ TEST_P(ProgramDetectingFault, DetectsItWhenRunOrTheFaultIsProvedUntestable) {
     const std::vector<TVector> program = ProgramDetecting(shape, moves, start, fault);
     if (program.empty()) {
       // Not found: for these chips, then, no program can detect it.
-      EXPECT_TRUE(ProveUntestable(shape, moves, fault)) << FaultText(fault, chip, TLanguage::English);
+      EXPECT_TRUE(ProveUntestable(shape, moves, fault))
+          << FaultText(fault, chip, TLanguage::English);
       continue;
     }
     EXPECT_TRUE(std::equal(start.steps.begin(), start.steps.end(), program.begin()));
