@@ -9,8 +9,8 @@
 #include "chip/ChipLibrary.h"
 #include "lab/Identification.h"
 #include "lab/ModelBench.h"
-#include "lab/ProgramGenerator.h"
 #include "platform/DataFiles.h"
+#include "tests/lab/LabTestSupport.h"
 
 namespace vantorel::lab {
 namespace {
@@ -73,15 +73,14 @@ bool Remains(const TIdentifySearch &search, const chip::TChipModel &chip) {
   return false;
 }
 
-// The candidates' reference programs run on the chip in the socket with the fault, as the
-// identification runs them: the first safe one, the next after one that fails, while more than
+// The candidates' reference programs (the shipped ones, the same as the generator's) run on the
+// chip in the socket with the fault, as the identification runs them: the first safe one, the next after one that fails, while more than
 // one remains. The chip whose program passed, or nullptr.
 const chip::TChipModel *Confirmed(TIdentifySearch &search, const chip::TChipModel &inSocket,
                                   const TFault &fault = {}) {
   while (const TCandidate *candidate = search.ConfirmationCandidate()) {
     TExtStrGr program;
-    std::string error;
-    if (!GenerateProgram(*candidate->chip, program, error)) return nullptr;
+    test::LoadGeneratedExample(candidate->chip->Name(), program);
     TModelBench(inSocket, program.PinCount()).Run(program, fault);
     TProgramRun run;
     for (const auto &line : program.Lines)
