@@ -74,8 +74,8 @@ bool Remains(const TIdentifySearch &search, const chip::TChipModel &chip) {
 }
 
 // The candidates' reference programs (the shipped ones, the same as the generator's) run on the
-// chip in the socket with the fault, as the identification runs them: the first safe one, the next after one that fails, while more than
-// one remains. The chip whose program passed, or nullptr.
+// chip in the socket with the fault, as the identification runs them: the first safe one, the next
+// after one that fails, while more than one remains. The chip whose program passed, or nullptr.
 const chip::TChipModel *Confirmed(TIdentifySearch &search, const chip::TChipModel &inSocket,
                                   const TFault &fault = {}) {
   while (const TCandidate *candidate = search.ConfirmationCandidate()) {
