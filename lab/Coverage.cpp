@@ -88,10 +88,10 @@ class TGrader {
     return outcome;
   }
 
-  // Whether a program found for a chip with memory detects the fault: then no proof that it is
-  // untestable is searched for, which for a testable fault would run to its bound.
+  // Whether a program found detects the fault, where the proof would search the chip's states:
+  // then no proof is searched for, which for a testable fault would run to its bound.
   bool ShownTestable(const TFault &fault) {
-    if (bench_.Chip().SignalCount() == static_cast<int>(shape_.Inputs().size())) return false;
+    if (!ProofSearchesStates(shape_, moves_)) return false;
     if (!start_) start_ = PowerUpAndHome(shape_, moves_);
     return !ProgramDetecting(shape_, moves_, *start_, fault).empty();
   }

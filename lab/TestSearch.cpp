@@ -477,6 +477,11 @@ std::optional<TUntestable> ProveInputsIgnored(const TStepShape &shape, const TFa
 
 }  // namespace
 
+bool ProofSearchesStates(const TStepShape &shape, const TMoves &moves) {
+  const int inputs = static_cast<int>(shape.Inputs().size());
+  return shape.Chip().SignalCount() > inputs && inputs <= kMaxProvedInputs && moves.Complete();
+}
+
 std::optional<TUntestable> ProveUntestable(const TStepShape &shape, const TMoves &moves,
                                            const TFault &fault) {
   if (auto ignored = ProveInputsIgnored(shape, fault)) return ignored;
@@ -498,7 +503,7 @@ std::optional<TUntestable> ProveUntestable(const TStepShape &shape, const TMoves
     if (readBack != 0) return TUntestable{TUntestable::TKind::ReadBackOnly, readBack, tried};
     return TUntestable{TUntestable::TKind::NoEffect, 0, tried};
   }
-  if (!moves.Complete()) return std::nullopt;
+  if (!ProofSearchesStates(shape, moves)) return std::nullopt;
   // From power-up any levels may come first.
   std::vector<TVector> firstMoves;
   for (TVector vector = 0; vector < (TVector{1} << inputs); ++vector) firstMoves.push_back(vector);

@@ -167,6 +167,10 @@ struct TUntestable {
   long long tried = 0;  // input combinations or states
 };
 
+// Whether ProveUntestable searches the states of the chip, which has memory: at most 16 inputs
+// and every vector of its data inputs among the moves.
+bool ProofSearchesStates(const TStepShape &shape, const TMoves &moves);
+
 // The proof, on the model, that no program of steps as above detects the fault from every
 // power-up state; nothing when the fault is detectable or the search could not be complete.
 std::optional<TUntestable> ProveUntestable(const TStepShape &shape, const TMoves &moves,
