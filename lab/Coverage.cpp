@@ -78,22 +78,24 @@ class TGrader {
         return outcome;
       }
     }
-    if (!ShownTestable(fault))
-      if (const auto proof = ProveUntestable(shape_, moves_, fault)) {
-        outcome.faultClass = TFaultClass::Untestable;
-        outcome.untestable = *proof;
-        return outcome;
-      }
+    if (const auto proof = Untestable(fault)) {
+      outcome.faultClass = TFaultClass::Untestable;
+      outcome.untestable = *proof;
+      return outcome;
+    }
     outcome.hint = lanes != 0 ? TMissHint{THintKind::SomeStatesOnly} : HintFor(fault, faulty);
     return outcome;
   }
 
-  // Whether a program found detects the fault, where the proof would search the chip's states:
-  // then no proof is searched for, which for a testable fault would run to its bound.
-  bool ShownTestable(const TFault &fault) {
-    if (!ProofSearchesStates(shape_, moves_)) return false;
-    if (!start_) start_ = PowerUpAndHome(shape_, moves_);
-    return !ProgramDetecting(shape_, moves_, *start_, fault).empty();
+  // The proof that no program detects a missed fault. Where the proof would search the chip's
+  // states, a program that detects it is looked for first: for a testable fault the search
+  // would run to its bound.
+  std::optional<TUntestable> Untestable(const TFault &fault) {
+    if (ProofSearchesStates(shape_, moves_)) {
+      if (!start_) start_ = PowerUpAndHome(shape_, moves_);
+      if (!ProgramDetecting(shape_, moves_, *start_, fault).empty()) return std::nullopt;
+    }
+    return ProveUntestable(shape_, moves_, fault);
   }
 
   // The first pin of a step whose reading the fault changes where the step does not check it, or
