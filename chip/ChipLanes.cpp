@@ -37,8 +37,8 @@ uint64_t EnumeratedLanes(int bit) {
 }  // namespace
 
 std::optional<bool> TLanes::Common() const {
-  if (one == ~0ULL) return true;
-  if (zero == ~0ULL) return false;
+  if (one == kAllLanes) return true;
+  if (zero == kAllLanes) return false;
   return std::nullopt;
 }
 
@@ -84,7 +84,7 @@ TLaneChip::TLaneChip(const TChipModel &model, TPowerUp powerUp, TChipFault fault
       fault_(fault),
       signals_(static_cast<size_t>(model.SignalCount()), TLanes::Known(false)),
       lastEdgeValue_(model.Rules().size(), TLanes::Known(false)),
-      drives_(static_cast<size_t>(model.PinCount()), TLaneDrive{0, 0, ~0ULL}) {}
+      drives_(static_cast<size_t>(model.PinCount()), TLaneDrive::LetGo()) {}
 
 void TLaneChip::Force() {
   if (fault_.kind == TChipFault::TKind::SignalStuck)
@@ -195,13 +195,12 @@ bool TLaneChip::RunRules(bool wiresOnly) {
 }
 
 TLaneDrive TLaneChip::DriveNow(int pin) const {
-  constexpr uint64_t kAll = ~0ULL;
   const TChipPin &p = model_->Pin(pin);
   const bool output = p.kind == TPinKind::Output || p.kind == TPinKind::OpenCollector;
-  if (!powered_ || !output) return {0, 0, kAll};
-  if (fault_.pin == pin && fault_.kind == TChipFault::TKind::OutputOpen) return {0, 0, kAll};
+  if (!powered_ || !output) return TLaneDrive::LetGo();
+  if (fault_.pin == pin && fault_.kind == TChipFault::TKind::OutputOpen) return TLaneDrive::LetGo();
   if (fault_.pin == pin && fault_.kind == TChipFault::TKind::OutputStuck)
-    return fault_.level ? TLaneDrive{0, kAll, 0} : TLaneDrive{kAll, 0, 0};
+    return fault_.level ? TLaneDrive{0, kAllLanes, 0} : TLaneDrive{kAllLanes, 0, 0};
   const TLanes value = EvalLanes(p.output, signals_);
   if (p.kind == TPinKind::OpenCollector) return {value.zero, 0, value.one};
   if (p.enable.steps.empty()) return {value.zero, value.one, 0};

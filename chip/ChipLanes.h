@@ -25,13 +25,16 @@
 
 namespace vantorel::chip {
 
+// Every lane: each of the 64 power-up states.
+constexpr uint64_t kAllLanes = ~0ULL;
+
 // One signal's level in each lane, two rails: lane l is 1 where bit l of `one` is set, 0 where
 // bit l of `zero` is, unknown where neither is.
 struct TLanes {
   uint64_t one = 0;
   uint64_t zero = 0;
 
-  static TLanes Known(bool level) { return level ? TLanes{~0ULL, 0} : TLanes{0, ~0ULL}; }
+  static TLanes Known(bool level) { return level ? TLanes{kAllLanes, 0} : TLanes{0, kAllLanes}; }
   // Lanes known at the same level in every lane: that level.
   std::optional<bool> Common() const;
   uint64_t KnownLanes() const { return one | zero; }
@@ -45,6 +48,8 @@ struct TLaneDrive {
   uint64_t high = 0;
   uint64_t none = 0;
 
+  // Lets go in every lane: what an unpowered chip, an input or a missing pin does.
+  static TLaneDrive LetGo() { return {0, 0, kAllLanes}; }
   bool operator==(const TLaneDrive &) const = default;
 };
 

@@ -20,7 +20,7 @@ bool TLaneSocket::Bit(const std::string &bits, int pin) const {
 }
 
 TLaneDrive TLaneSocket::DriveOf(int pin) const {
-  if (pin > chip_.Model().PinCount()) return {0, 0, ~0ULL};
+  if (pin > chip_.Model().PinCount()) return TLaneDrive::LetGo();
   return chip_.Drive(pin);
 }
 

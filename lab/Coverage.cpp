@@ -9,7 +9,7 @@ namespace {
 using TKind = TFault::TKind;
 using THintKind = TMissHint::TKind;
 
-constexpr uint64_t kAllLanes = ~0ULL;
+using chip::kAllLanes;
 
 bool IsOutput(chip::TPinKind kind) {
   return kind == chip::TPinKind::Output || kind == chip::TPinKind::OpenCollector;

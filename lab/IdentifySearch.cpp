@@ -80,7 +80,7 @@ TIdentifySearch::TIdentifySearch(const std::vector<chip::TChipModel> &library, i
   if (!supplyInPackage) return;
   for (const chip::TChipModel &chip : library)
     if (Fits(chip, pinCount, supply))
-      candidates_.push_back({&chip, chip::TLaneSocket(chip, pinCount), ~0ULL, {}});
+      candidates_.push_back({&chip, chip::TLaneSocket(chip, pinCount), chip::kAllLanes, {}});
 }
 
 int TIdentifySearch::Remaining() const {
@@ -254,14 +254,14 @@ void TIdentifySearch::RuleOutByPassedProgram(const TExtStrGr &program) {
     const TBenchReads reads = TModelBench(*candidate.chip, pinCount_).Run(steps);
     // The power-up states in which the candidate has failed a check so far.
     uint64_t failed = 0;
-    for (size_t s = 0; s < steps.steps.size() && failed != ~0ULL; ++s) {
+    for (size_t s = 0; s < steps.steps.size() && failed != chip::kAllLanes; ++s) {
       const TBenchStep &step = steps.steps[s];
       for (size_t p = 0; p < step.expected.size(); ++p) {
         const TLevel check = step.driven[p] != LevelX ? step.driven[p] : step.expected[p];
         if (check == Level1) failed |= reads[s][p].zero;
         if (check == Level0) failed |= reads[s][p].one;
       }
-      if (failed == ~0ULL) candidate.ruledOut.programStep = step.number;
+      if (failed == chip::kAllLanes) candidate.ruledOut.programStep = step.number;
     }
   }
 }

@@ -61,9 +61,9 @@ struct TRuledOut {
 };
 
 struct TCandidate {
-  const chip::TChipModel *chip;  // borrowed
-  chip::TLaneSocket socket;      // the model, every probe so far applied
-  uint64_t lanes = ~0ULL;        // the power-up states every reading so far agrees with
+  const chip::TChipModel *chip;      // borrowed
+  chip::TLaneSocket socket;          // the model, every probe so far applied
+  uint64_t lanes = chip::kAllLanes;  // the power-up states every reading so far agrees with
   TRuledOut ruledOut;
   bool Remains() const { return ruledOut.step == 0 && ruledOut.programStep == 0; }
 };

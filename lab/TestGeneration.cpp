@@ -7,7 +7,7 @@
 namespace vantorel::lab {
 namespace {
 
-constexpr uint64_t kAllLanes = ~0ULL;
+using chip::kAllLanes;
 constexpr int kSampledCombinations = 4096;
 // The greedy choice tries every data vector up to this many, else only small moves.
 constexpr int kAllDataVectorsTried = 16;

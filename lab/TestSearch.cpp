@@ -10,7 +10,7 @@
 namespace vantorel::lab {
 namespace {
 
-constexpr uint64_t kAllLanes = ~0ULL;
+using chip::kAllLanes;
 // Chips of more inputs than this are not tried in every combination by a proof.
 constexpr int kMaxProvedInputs = 16;
 // A proof tries every starting level of at most this many clock and control inputs.

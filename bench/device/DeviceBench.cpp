@@ -109,11 +109,3 @@ BENCHMARK(ScanPort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10
 
 }  // namespace
 }  // namespace vantorel
-
-int main(int argc, char **argv) {
-  vantorel::test::PrepareEnvironment();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -46,11 +46,3 @@ VANTOREL_IDENTIFY(74165, "DIP16", "");
 
 }  // namespace
 }  // namespace vantorel
-
-int main(int argc, char **argv) {
-  vantorel::test::PrepareEnvironment();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -163,13 +163,3 @@ BENCHMARK(BM_ListPorts)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char **argv) {
-  // A private port directory; the machine's own ports are listed only where a benchmark asks.
-  vantorel::test::PrepareEnvironment();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
