@@ -69,9 +69,10 @@ struct TGraded {
   std::string file;
   std::string chip;
   std::optional<lab::TCoverage> coverage;
-  std::string detail;                   // the good-chip disagreement, or why it was not graded
-  std::vector<std::string> missed;      // "fault: hint"
-  std::vector<std::string> untestable;  // "fault: why"
+  std::string detail;                    // the good-chip disagreement, or why it was not graded
+  std::vector<std::string> loaderNotes;  // what the loader said of a file it read (a cut file)
+  std::vector<std::string> missed;       // "fault: hint"
+  std::vector<std::string> untestable;   // "fault: why"
   std::vector<lab::TReportCase> cases;
 };
 
@@ -82,7 +83,7 @@ std::string Verdict(const TGraded &graded) {
 
 TGraded Grade(const std::string &file, const chip::TChipModel *givenChip,
               const chip::TChipLibrary &library) {
-  TGraded graded{file, {}, std::nullopt, {}, {}, {}, {}};
+  TGraded graded{file, {}, std::nullopt, {}, {}, {}, {}, {}};
   TExtStrGr grid;
   std::ostringstream loaderLines;
   std::ostringstream systemError;
@@ -93,6 +94,9 @@ TGraded Grade(const std::string &file, const chip::TChipModel *givenChip,
     while (!graded.detail.empty() && graded.detail.back() == '\n') graded.detail.pop_back();
     return graded;
   }
+  // A file read with a warning, cut short say, is graded on what was read, and the warning said.
+  std::istringstream notes(loaderLines.str());
+  for (std::string line; std::getline(notes, line);) graded.loaderNotes.push_back(line);
   const chip::TChipModel *chip = givenChip;
   if (chip == nullptr) {
     const std::string named = lab::DescribedChipName(grid.Description);
@@ -149,6 +153,7 @@ void PrintFile(const TGraded &graded, std::ostream &out, std::ostream &err) {
   const lab::TCoverage &coverage = *graded.coverage;
   out << graded.file << ": "
       << lab::GradeSummaryText(graded.chip, coverage, lab::TLanguage::English) << '\n';
+  for (const std::string &line : graded.loaderNotes) out << "  loader: " << line << '\n';
   if (!coverage.RightForGoodChip()) out << "  WRONG for a good chip: " << graded.detail << '\n';
   for (const std::string &line : graded.missed) out << "  missed: " << line << '\n';
   for (const std::string &line : graded.untestable) out << "  untestable: " << line << '\n';

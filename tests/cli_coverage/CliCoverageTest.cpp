@@ -70,9 +70,7 @@ class CliCoverage : public testing::Test {
     return dir_ + name;
   }
 
-  std::vector<std::string> Options() const {
-    return {"--chips", dir_ + "chips"};
-  }
+  std::vector<std::string> Options() const { return {"--chips", dir_ + "chips"}; }
 
   std::string dir_;
 };
@@ -143,6 +141,23 @@ TEST_F(CliCoverage, FilesThatCannotBeGradedAreSaidAndTheOthersStillGraded) {
   EXPECT_NE(result.err.find(notCfa + ": refused: "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(missing + ": cannot be read: "), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("  not graded\n"), std::string::npos) << result.out;
+}
+
+// A student's file cut short while it was copied: graded on the steps before the cut, and the
+// loader's warning stands with the grade, so a teacher does not take it for the whole program.
+TEST_F(CliCoverage, AFileCutShortIsGradedOnWhatWasReadAndSaysSo) {
+  std::string text = Gate1Program("DIP14, 7400", {"001", "011", "101"});
+  text.resize(text.rfind("<id3") + 12);
+  const std::string cut = Write("cut.cfa", text);
+  std::vector<std::string> args = {cut};
+  for (const auto &option : Options()) args.push_back(option);
+  const TVerbResult result = RunCoverage(args);
+  EXPECT_EQ(result.code, cli::kExitOk) << result.err;
+  EXPECT_EQ(result.out.rfind(cut + ": chip 7400, 2 steps, ", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("\n  loader: Файл CFA. Тег в строке 6 не закончен: похоже, файл "
+                            "обрезан!\n"),
+            std::string::npos)
+      << result.out;
 }
 
 TEST_F(CliCoverage, TheChipOptionTakesAnEquivalentsNameAndOverridesTheDescription) {
